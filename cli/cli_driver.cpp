@@ -1,0 +1,270 @@
+#include "cli/cli_driver.h"
+
+#include <charconv>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "assembler/assemble_program.h"
+#include "assembler/encode_line.h"
+#include "model/hex_text.h"
+#include "model/instruction_set.h"
+#include "model/machine_state.h"
+#include "run/simulation.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr std::uintmax_t kMaxProgramBytes = 64u << 20;
+
+constexpr const char* kUsage =
+    "usage: corvane-cli run FILE.85 [--set ADDR=HH[,HH...]]... [--dump START-END]... [--max-steps N]\n"
+    "       corvane-cli asm FILE.85 [--listing]\n";
+
+// The driver's stand-in for the editor and the windows: the text lives here, warnings go to
+// standard error.
+class CliHost : public MachineHost {
+public:
+    explicit CliHost(std::ostream& err) : m_err(err) {}
+    std::string text;
+
+    std::string EditorText() override { return text; }
+    void SetEditorText(const std::string& crlfText) override { text = crlfText; }
+    void AppendProgress(std::string_view line) override { m_err << line << '\n'; }
+
+private:
+    std::ostream& m_err;
+};
+
+std::optional<std::uint32_t> ParseHex(std::string_view text, std::uint32_t limit) {
+    std::uint32_t value = 0;
+    if (text.empty()) return std::nullopt;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (ec != std::errc{} || end != text.data() + text.size() || value > limit) return std::nullopt;
+    return value;
+}
+
+struct MemoryPatch {
+    std::uint16_t address;
+    std::vector<std::uint8_t> bytes;
+};
+
+struct DumpRange {
+    std::uint16_t first, last;
+};
+
+std::optional<MemoryPatch> ParseSet(std::string_view spec) {
+    const auto equals = spec.find('=');
+    if (equals == std::string_view::npos) return std::nullopt;
+    const auto address = ParseHex(spec.substr(0, equals), 0xFFFF);
+    if (!address) return std::nullopt;
+    MemoryPatch patch{static_cast<std::uint16_t>(*address), {}};
+    std::string_view bytes = spec.substr(equals + 1);
+    while (true) {
+        const auto comma = bytes.find(',');
+        const auto value = ParseHex(bytes.substr(0, comma), 0xFF);
+        if (!value) return std::nullopt;
+        patch.bytes.push_back(static_cast<std::uint8_t>(*value));
+        if (comma == std::string_view::npos) break;
+        bytes.remove_prefix(comma + 1);
+    }
+    return patch;
+}
+
+std::optional<DumpRange> ParseDump(std::string_view spec) {
+    const auto dash = spec.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    const auto first = ParseHex(spec.substr(0, dash), 0xFFFF);
+    const auto last = ParseHex(spec.substr(dash + 1), 0xFFFF);
+    if (!first || !last || *last < *first) return std::nullopt;
+    return DumpRange{static_cast<std::uint16_t>(*first), static_cast<std::uint16_t>(*last)};
+}
+
+bool ReadProgram(const std::string& path, std::string& text, std::ostream& err) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        err << "Cannot open " << path << '\n';
+        return false;
+    }
+    std::ostringstream contents;
+    char buffer[1 << 16];
+    std::uintmax_t total = 0;
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+        total += static_cast<std::uintmax_t>(file.gcount());
+        if (total > kMaxProgramBytes) {
+            err << "Cannot read " << path << ": the file is larger than 64 MiB\n";
+            return false;
+        }
+        contents.write(buffer, file.gcount());
+    }
+    if (file.bad()) {
+        err << "Cannot read " << path << '\n';
+        return false;
+    }
+    text = NormalizeLineEnds(contents.str());
+    return true;
+}
+
+void PrintState(const MachineState& m, std::ostream& out) {
+    const char* names = "BCDEHL";
+    out << "A=" << HexPad(m.A(), 2);
+    for (int slot = kRegB; slot <= kRegL; ++slot)
+        out << ' ' << names[slot - 1] << '=' << HexPad(m.Reg[static_cast<std::size_t>(slot)], 2);
+    auto bit = [&](std::uint8_t mask) { return (m.Flags & mask) ? '1' : '0'; };
+    out << "\nF=" << HexPad(m.Flags, 2) << " S=" << bit(kFlagS) << " Z=" << bit(kFlagZ)
+        << " AC=" << bit(kFlagAC) << " P=" << bit(kFlagP) << " CY=" << bit(kFlagCY) << '\n';
+    out << "SP=" << HexPad(m.SP, 4) << " PC=" << HexPad(m.PC, 4) << " T=" << m.TStates << '\n';
+}
+
+void PrintDump(const MachineState& m, DumpRange range, std::ostream& out) {
+    for (std::uint32_t row = range.first; row <= range.last; row += 16) {
+        out << HexPad(row, 4) << ':';
+        for (std::uint32_t a = row; a <= range.last && a < row + 16; ++a) out << ' ' << HexPad(m.Memory[a], 2);
+        out << '\n';
+    }
+}
+
+void PrintListing(const MachineState& m, const InstructionSet& table, const std::string& text,
+                  std::ostream& out) {
+    for (int line = 1; line <= m.LineCount; ++line) {
+        const auto index = static_cast<std::size_t>(line);
+        const int start = m.LineStart[index];
+        const int textLength = std::max(0, m.LineSpan[index] - 3);
+        std::string source = text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(textLength));
+        if (!source.empty() && source.back() == '\r') source.pop_back();
+        std::string address(4, ' '), bytes;
+        if (const int at = m.LineAddress[index]; at >= 0) {
+            address = HexPad(static_cast<std::uint64_t>(at), 4);
+            const int length = InstructionLength(table, m.Memory[static_cast<std::size_t>(at & 0xFFFF)]);
+            for (int i = 0; i < length; ++i)
+                bytes += (i ? " " : "") + HexPad(m.Memory[static_cast<std::size_t>((at + i) & 0xFFFF)], 2);
+        }
+        bytes.resize(9, ' ');
+        out << address << "  " << bytes << ' ' << source << '\n';
+    }
+}
+
+} // namespace
+
+std::string NormalizeLineEnds(const std::string& text) {
+    std::string normalized;
+    normalized.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch == '\r' || ch == '\n') {
+            normalized += "\r\n";
+            if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            normalized += ch;
+        }
+    }
+    return normalized;
+}
+
+int RunCli(const std::vector<std::string>& args, const std::string& dataDirectory,
+           std::ostream& out, std::ostream& err) {
+    if (args.size() < 2 || (args[0] != "run" && args[0] != "asm")) {
+        err << kUsage;
+        return kCliUsageError;
+    }
+    const bool run = args[0] == "run";
+    const std::string& path = args[1];
+    std::vector<MemoryPatch> patches;
+    std::vector<DumpRange> dumps;
+    std::uint64_t maxSteps = 1'000'000'000;
+    bool listing = false;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (run && option == "--set" && hasValue) {
+            auto patch = ParseSet(args[++i]);
+            if (!patch) {
+                err << "Invalid --set value: " << args[i] << '\n' << kUsage;
+                return kCliUsageError;
+            }
+            patches.push_back(std::move(*patch));
+        } else if (run && option == "--dump" && hasValue) {
+            auto range = ParseDump(args[++i]);
+            if (!range) {
+                err << "Invalid --dump range: " << args[i] << '\n' << kUsage;
+                return kCliUsageError;
+            }
+            dumps.push_back(*range);
+        } else if (run && option == "--max-steps" && hasValue) {
+            const std::string& value = args[++i];
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), maxSteps);
+            if (ec != std::errc{} || end != value.data() + value.size()) {
+                err << "Invalid --max-steps value: " << value << '\n' << kUsage;
+                return kCliUsageError;
+            }
+        } else if (!run && option == "--listing") {
+            listing = true;
+        } else {
+            err << "Unknown option: " << option << '\n' << kUsage;
+            return kCliUsageError;
+        }
+    }
+
+    // Start the machine as the desktop program does at start-up.
+    auto machine = std::make_unique<MachineState>();
+    MachineState& m = *machine;
+    InstructionSet table;
+    CliHost host(err);
+    InitMachineState(m);
+    const InstructionSetLoad load = LoadInstructionSet(dataDirectory + "/InstSet.Dat", table, host);
+    if (!load.ok) {
+        err << "Fatal error ! " << load.fatalMessage << '\n';
+        return kCliUsageError;
+    }
+    if (load.statusText != "Finished loading instruction set") err << load.statusText << '\n';
+    ResetCPU(m, host, false);
+    for (const MemoryPatch& patch : patches)
+        for (std::size_t i = 0; i < patch.bytes.size(); ++i)
+            WriteMemory(m, host, static_cast<std::uint16_t>(patch.address + i), patch.bytes[i]);
+
+    if (!ReadProgram(path, host.text, err)) return kCliUsageError;
+    m.StopRequested = false;
+    if (!AssembleProgram(m, table, host)) {
+        const int line = LineNumberAt(host.text, m.ErrorLineStart);
+        const auto lineEnd = host.text.find("\r\n", static_cast<std::size_t>(m.ErrorLineStart));
+        err << "Compiler error : " << m.CompileErrorText << '\n'
+            << "Line " << line << ": "
+            << host.text.substr(static_cast<std::size_t>(m.ErrorLineStart),
+                                lineEnd == std::string::npos ? std::string::npos : lineEnd - static_cast<std::size_t>(m.ErrorLineStart))
+            << '\n';
+        return kCliAssemblyError;
+    }
+    if (!run) {
+        if (listing) PrintListing(m, table, host.text, out);
+        return kCliHalted;
+    }
+    if (m.EntryAddress == -1) {
+        err << "No code to execute !\n";
+        return kCliRuntimeError;
+    }
+
+    // A continuous run, as the simulation window starts one; breakpoint marks do not stop it.
+    m.TStates = 0;
+    m.WarnedOpcodes.fill(false);
+    m.PC = static_cast<std::uint16_t>(m.EntryAddress);
+    m.CurrentLine = 0;
+    m.RuntimeErrorText.clear();
+    m.Running = true;
+    RunLoop(m, table, host, false, maxSteps);
+
+    int status = kCliHalted;
+    if (!m.RuntimeErrorText.empty()) {
+        err << "Runtime error : " << m.RuntimeErrorText << '\n';
+        status = kCliRuntimeError;
+    } else if (m.Running) {
+        err << "Step limit reached after " << maxSteps << " instructions\n";
+        status = kCliStepLimit;
+    }
+    PrintState(m, out);
+    for (const DumpRange& range : dumps) PrintDump(m, range, out);
+    return status;
+}
+
+} // namespace corvane

@@ -1,0 +1,27 @@
+// corvane-cli: assembles and runs 8085 programs without a window, for checking programs in
+// batch. The machine, assembler and run loop are the desktop program's own.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+// Exit statuses of corvane-cli.
+enum CliStatus {
+    kCliHalted = 0,
+    kCliAssemblyError = 1,
+    kCliRuntimeError = 2,
+    kCliStepLimit = 3,
+    kCliUsageError = 4,
+};
+
+// Runs the driver on `args` (without the program name). `dataDirectory` holds InstSet.Dat.
+int RunCli(const std::vector<std::string>& args, const std::string& dataDirectory,
+           std::ostream& out, std::ostream& err);
+
+// Program text with any of CR LF, LF or CR line ends, rewritten with CR LF.
+std::string NormalizeLineEnds(const std::string& text);
+
+} // namespace corvane

@@ -1,0 +1,56 @@
+// The 8085 instruction-set table read from InstSet.Dat: mnemonic, operand patterns and
+// T-state count of each opcode. The assembler matches source lines against it; the execution
+// engine takes only the T-state counts from it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+class MachineHost;
+
+struct InstructionSet {
+    std::array<std::string, 256> MnemonicOf{};
+    std::array<std::array<std::string, 2>, 256> OperandOf{};
+    // For a conditional jump, call or return: the count when its condition does not hold.
+    std::array<std::uint16_t, 256> TStatesOf{};
+
+    // Opcodes grouped by mnemonic, ascending, so the assembler does not scan all 256
+    // entries for every line. Rebuilt by BuildMnemonicIndex() after loading.
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> OpcodesByMnemonic;
+
+    void BuildMnemonicIndex();
+    // Opcodes with this mnemonic in ascending order, or nullptr when there are none.
+    const std::vector<std::uint8_t>* OpcodesFor(std::string_view mnemonic) const;
+};
+
+// The undefined opcodes of the 8085, as the check lists them.
+inline constexpr std::string_view kUndefinedOpcodeList = "8 10 18 28 38 CB D9 DD ED FD ";
+
+struct InstructionSetLoad {
+    bool ok = false;
+    // When loading failed: the full message to show before the program ends.
+    std::string fatalMessage;
+    // When loading succeeded: the status text that reports the opcode check.
+    std::string statusText;
+};
+
+// Parses the text of an instruction-set file into `table`. `fileName` names the file in
+// error messages. Never throws; a malformed line makes the load fail with a message naming
+// the file, the line number and what is wrong.
+InstructionSetLoad ParseInstructionSet(std::string_view text, std::string_view fileName,
+                                       InstructionSet& table);
+
+// Reads `path` into `table`, writing progress into status panel 1 through `host`.
+// On failure the caller shows fatalMessage (title "Fatal error !") and ends the program.
+InstructionSetLoad LoadInstructionSet(const std::string& path, InstructionSet& table,
+                                      MachineHost& host);
+
+// The status text after loading: success or the list of opcodes that have no mnemonic.
+std::string CheckInstructionSet(const InstructionSet& table);
+
+} // namespace corvane

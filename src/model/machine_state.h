@@ -1,0 +1,123 @@
+// The one record of the simulated machine: registers, flags, 64 KiB of RAM, T-states, the
+// run-control flags, the program map left by the assembler and the memory-dump
+// configuration, with the operations that belong to the state itself.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/machine_host.h"
+
+namespace corvane {
+
+// Flag bits of the 8085 flag byte. Bits 5, 3 and 1 carry no flag.
+inline constexpr std::uint8_t kFlagS = 0x80;
+inline constexpr std::uint8_t kFlagZ = 0x40;
+inline constexpr std::uint8_t kFlagAC = 0x10;
+inline constexpr std::uint8_t kFlagP = 0x04;
+inline constexpr std::uint8_t kFlagCY = 0x01;
+
+// Register slots: slot = 8085 register code + 1. Slot 7 (code 6, M) holds no register.
+inline constexpr int kRegB = 1, kRegC = 2, kRegD = 3, kRegE = 4, kRegH = 5, kRegL = 6,
+                     kRegM = 7, kRegA = 8;
+
+enum class SimulationMode { CompileOnly = 0, CompileAndRun = 1 };
+
+inline constexpr std::uint16_t kStartAddress = 0x1000;
+inline constexpr std::uint16_t kResetSP = 0xFFF0;
+
+struct MachineState {
+    // Processor. Reg[0] is unused so that Reg[code + 1] is the register with that code.
+    std::array<std::uint8_t, 9> Reg{};
+    std::uint8_t Flags = 0;
+    std::uint16_t SP = kResetSP;
+    std::uint16_t PC = kStartAddress;
+    std::array<std::uint8_t, 0x10000> Memory{};
+
+    // T-states since the current run began; -1 when there is no count yet.
+    std::int64_t TStates = -1;
+    std::uint16_t StartAddress = kStartAddress;
+
+    // Run control.
+    bool Running = false;
+    bool StepMode = false;
+    bool StopRequested = false;
+    bool BreakpointHit = false;
+    bool MonitorMemory = true;
+    bool MonitorRegisters = false;
+    bool NeedsCompile = true;
+    bool StartingUp = true;
+    SimulationMode Mode = SimulationMode::CompileOnly;
+    std::array<bool, 256> WarnedOpcodes{};
+
+    // Program map left by the last assembly. Lines are numbered from 1; index 0 is unused and
+    // the vectors hold LineCount + 2 entries.
+    int EntryAddress = -1;
+    int LineCount = 0;
+    std::vector<int> LineAddress{-1, -1};
+    std::vector<int> LineStart{0, 0};
+    std::vector<int> LineSpan{0, 0};
+    std::vector<int> Breakpoints; // in source order, duplicates kept
+    int CurrentLine = 0;
+    std::string CompileErrorText;
+    int ErrorLineStart = 0;
+    int ErrorLineEnd = 0;
+    std::string RuntimeErrorText;
+
+    // Memory-dump configuration: MemColAddress[k] is the first address of column pair k + 1.
+    int MemColCount = 3;
+    int MemRowCount = 64;
+    std::vector<std::int32_t> MemColAddress{0x1000, 0x2000, 0x3000};
+    bool MemGridDirty = true;
+
+    // Program file.
+    std::string ProgramFileName;
+    bool Modified = false;
+
+    int BreakpointCount() const { return static_cast<int>(Breakpoints.size()); }
+
+    std::uint8_t& A() { return Reg[kRegA]; }
+    std::uint8_t A() const { return Reg[kRegA]; }
+    // Register pairs are computed from their bytes, high byte first.
+    std::uint16_t bc() const { return static_cast<std::uint16_t>(Reg[kRegB] << 8 | Reg[kRegC]); }
+    std::uint16_t de() const { return static_cast<std::uint16_t>(Reg[kRegD] << 8 | Reg[kRegE]); }
+    std::uint16_t hl() const { return static_cast<std::uint16_t>(Reg[kRegH] << 8 | Reg[kRegL]); }
+};
+
+// Start-up values of the run flags and the program map; registers and memory are left to
+// ResetCPU.
+void InitMachineState(MachineState& m);
+
+// The processor reset: halts a running program, then clears registers, flags and memory,
+// puts PC at StartAddress and SP at FFF0h, and redraws the views.
+void ResetCPU(MachineState& m, MachineHost& host, bool showMessage);
+
+// Ends the running program at once (the Halt command, and a reset during a run).
+void HaltProgram(MachineState& m, MachineHost& host, bool showMessage);
+
+// Stores one byte and keeps every dump cell that shows the address in step, unless a
+// continuous run is going on with memory monitoring off.
+inline void WriteMemory(MachineState& m, MachineHost& host, std::uint16_t address,
+                        std::uint8_t value) {
+    m.Memory[address] = value;
+    if (m.MonitorMemory || !m.Running || m.StepMode) {
+        for (int c = 0; c < m.MemColCount; ++c) {
+            const std::int32_t offset = address - m.MemColAddress[static_cast<std::size_t>(c)];
+            if (offset >= 0 && offset < m.MemRowCount) host.UpdateDumpCell(offset + 1, 2 * c + 1, value);
+        }
+    }
+}
+
+// True when PC equals any assembled breakpoint address.
+inline bool IsBreakpoint(const MachineState& m) {
+    bool hit = false;
+    for (int address : m.Breakpoints) hit |= (address == m.PC);
+    return hit;
+}
+
+// The T-state panel's text: the count, "??" during a run, or that nothing runs.
+std::string TStateText(const MachineState& m);
+
+} // namespace corvane

@@ -1,0 +1,77 @@
+#include "run/cpu_commands.h"
+
+#include "engine/execute.h"
+
+namespace corvane {
+
+void CompileProgram(MachineState& m, RunHost& host) {
+    m.Mode = SimulationMode::CompileOnly;
+    host.ClearEditorSelection();
+    host.ShowSimulationWindow();
+}
+
+void RunProgram(MachineState& m, RunHost& host) {
+    if (!m.Running) {
+        // Without code there is no entry to go to; the simulation reports it.
+        if (m.EntryAddress >= 0) m.PC = static_cast<std::uint16_t>(m.EntryAddress);
+        m.CurrentLine = 0;
+    }
+    m.Mode = SimulationMode::CompileAndRun;
+    host.ClearEditorSelection();
+    m.StepMode = false;
+    host.SetEditorReadOnly(false);
+    host.ShowSimulationWindow();
+}
+
+void StepProgram(MachineState& m, const InstructionSet& table, RunHost& host) {
+    if (m.NeedsCompile) {
+        CompileProgram(m, host);
+        return;
+    }
+    m.StepMode = true;
+    host.SetEditorReadOnly(true);
+    if (!m.Running) {
+        m.TStates = 0;
+        if (m.EntryAddress == -1) {
+            host.ShowMessage("There is no code to execute !", "");
+            return;
+        }
+        m.RuntimeErrorText.clear();
+        m.Running = true;
+        m.PC = static_cast<std::uint16_t>(m.EntryAddress);
+        m.CurrentLine = 0;
+    }
+    host.SetStatusText("Running in step mode");
+    ExecuteInstruction(m, table, host, false);
+    host.ShowRegisters(false);
+    if (m.Running) return;
+
+    host.ClearEditorSelection();
+    host.SetStatusText("Finished running in step mode");
+    if (!m.RuntimeErrorText.empty()) {
+        host.ShowMessage("Runtime error : " + m.RuntimeErrorText, "Program halted (error)");
+    } else {
+        host.ShowMessage("Execution of the program halted normally (HLT instruction)", "Program halted");
+        m.StepMode = false;
+        host.SetEditorReadOnly(false);
+    }
+}
+
+void InsertBreakpoint(RunHost& host) {
+    host.ReplaceEditorSelection(host.SelectedEditorText() + "\r\n;BREAK\r\n");
+}
+
+void HaltCommand(MachineState& m, RunHost& host) { HaltProgram(m, host, true); }
+
+void RefreshCommand(MachineState& m, RunHost& host) {
+    m.MemGridDirty = true;
+    host.RebuildMemoryGrid();
+    host.ShowRegisters(false);
+}
+
+void ResetCommand(MachineState& m, RunHost& host) {
+    ResetCPU(m, host, true);
+    host.ShowRegisters(false);
+}
+
+} // namespace corvane

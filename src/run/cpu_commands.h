@@ -1,0 +1,18 @@
+// The CPU menu's commands: compile, run, step, insert a breakpoint mark, halt, refresh, reset.
+#pragma once
+
+#include "model/instruction_set.h"
+#include "model/machine_state.h"
+#include "run/run_host.h"
+
+namespace corvane {
+
+void CompileProgram(MachineState& m, RunHost& host);
+void RunProgram(MachineState& m, RunHost& host);
+void StepProgram(MachineState& m, const InstructionSet& table, RunHost& host);
+void InsertBreakpoint(RunHost& host);
+void HaltCommand(MachineState& m, RunHost& host);
+void RefreshCommand(MachineState& m, RunHost& host);
+void ResetCommand(MachineState& m, RunHost& host);
+
+} // namespace corvane

@@ -1,0 +1,34 @@
+// What the run logic (the simulation and the CPU commands) needs from a user interface on top
+// of the engine's host: the simulation window, message boxes, the beep and the clock.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "model/machine_host.h"
+
+namespace corvane {
+
+class RunHost : public MachineHost {
+public:
+    // Simulation window.
+    virtual void ClearProgress() {}
+    virtual void SetStopCaption(std::string_view /*caption*/) {}
+    virtual void SetMonitorChecks(bool /*memory*/, bool /*registers*/) {}
+    virtual void HideSimulationWindow() {}
+    // Shows the simulation window modally; showing it performs Simulate().
+    virtual void ShowSimulationWindow() {}
+
+    virtual void Beep() {}
+    // Seconds from any fixed point, with a fractional part.
+    virtual double ClockSeconds();
+
+    // A modal message box with an OK button; an empty title means the application's title.
+    virtual void ShowMessage(std::string_view /*text*/, std::string_view /*title*/) {}
+
+    // Source editor: replace the selection (CR LF text), move the keyboard focus to it.
+    virtual std::string SelectedEditorText() { return {}; }
+    virtual void ReplaceEditorSelection(const std::string& /*crlfText*/) {}
+};
+
+} // namespace corvane

@@ -1,0 +1,145 @@
+#include "run/simulation.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "assembler/assemble_program.h"
+#include "engine/execute_inline.h"
+#include "model/hex_text.h"
+
+namespace corvane {
+
+double RunHost::ClockSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::uint64_t RunLoop(MachineState& m, const InstructionSet& table, MachineHost& host,
+                      bool stopAtBreakpoints, std::uint64_t maxInstructions) {
+    engine_detail::Cpu cpu(m, table, host);
+    const bool testBreakpoints = stopAtBreakpoints && !m.Breakpoints.empty();
+    std::uint64_t executed = 0;
+    while (executed < maxInstructions) {
+        const std::uint64_t chunk = std::min<std::uint64_t>(100, maxInstructions - executed);
+        for (std::uint64_t i = 0; i < chunk; ++i) {
+            engine_detail::Step(cpu, false);
+            if (testBreakpoints && IsBreakpoint(m)) {
+                m.BreakpointHit = true;
+                m.StopRequested = true;
+            }
+            if (!m.Running || m.StopRequested) return executed + i + 1;
+        }
+        executed += chunk;
+        if (chunk == 100) {
+            host.Yield();
+            if (m.StopRequested) return executed;
+        }
+    }
+    return executed;
+}
+
+std::string FormatSeconds(double seconds) {
+    const long long hundredths = std::llround(seconds * 100.0);
+    std::string text = std::to_string(hundredths / 100) + ".";
+    const long long decimals = hundredths % 100;
+    if (decimals != 0) {
+        text += static_cast<char>('0' + decimals / 10);
+        if (decimals % 10 != 0) text += static_cast<char>('0' + decimals % 10);
+    }
+    return text;
+}
+
+void Simulate(MachineState& m, const InstructionSet& table, RunHost& host) {
+    m.StopRequested = false;
+    m.BreakpointHit = false;
+    const double startTime = host.ClockSeconds();
+    host.SetMonitorChecks(m.MonitorMemory, m.MonitorRegisters);
+    host.ClearProgress();
+    if (!m.Running) m.TStates = 0;
+    m.WarnedOpcodes.fill(false);
+
+    auto finish = [&] {
+        host.SetStopCaption("Close");
+        host.RebuildMemoryGrid();
+        host.ShowRegisters(false);
+        if (m.BreakpointHit && m.Running) host.HideSimulationWindow();
+    };
+
+    if (m.Mode != SimulationMode::CompileAndRun || m.NeedsCompile) {
+        m.TStates = 0;
+        host.SetStatusText("Compiling code ...");
+        m.Running = false; // a suspended program is abandoned
+        host.AppendProgress("Compiling code ...");
+        host.SetStopCaption("Stop");
+        host.Yield();
+        if (!AssembleProgram(m, table, host)) {
+            if (m.StopRequested) {
+                host.AppendProgress("Compiler halted by user !");
+                host.SetStatusText("Compiler halted by user !");
+            } else {
+                const std::string message = "Compiler error : " + m.CompileErrorText;
+                host.AppendProgress(message);
+                host.AppendProgress("Press 'Close' to see the line containing the error");
+                host.SelectEditorRange(m.ErrorLineStart, m.ErrorLineEnd - m.ErrorLineStart);
+                host.SetStatusText(message);
+            }
+            host.Beep();
+            finish();
+            return;
+        }
+        host.AppendProgress("Compiled successfully");
+    }
+
+    if (m.Mode == SimulationMode::CompileOnly) {
+        const double elapsed = host.ClockSeconds() - startTime;
+        host.SetStatusText(elapsed > 0 ? "Compile successful  (" + FormatSeconds(elapsed) + " sec)"
+                                       : "Compile successful");
+        finish();
+        return;
+    }
+
+    if (!m.Running) {
+        if (m.EntryAddress == -1) {
+            host.AppendProgress("No code to execute !");
+            host.SetStatusText("No code to execute !");
+            finish();
+            return;
+        }
+        m.PC = static_cast<std::uint16_t>(m.EntryAddress);
+        m.CurrentLine = 0;
+    }
+    host.SetStopCaption("Pause");
+    host.SetStatusText("Running ...");
+    host.SetTStateText("T states : ??");
+    host.Yield();
+    host.AppendProgress(std::string(m.Running ? "Resuming" : "Running") + " program from address " +
+                        HexPad(m.PC, 4) + " ...");
+    m.RuntimeErrorText.clear();
+    m.Running = true;
+    m.BreakpointHit = false;
+
+    RunLoop(m, table, host, true);
+
+    if (!m.RuntimeErrorText.empty()) {
+        const std::string message = "Runtime error : " + m.RuntimeErrorText;
+        host.AppendProgress(message);
+        host.SetStatusText(message);
+        host.Beep();
+    } else if (!m.Running || !m.StopRequested) {
+        host.AppendProgress("Execution finished");
+        host.SetStatusText("Execution finished");
+    } else {
+        ExecuteInstruction(m, table, host, true);
+        if (m.BreakpointHit) {
+            host.AppendProgress("Breakpoint encountered");
+            host.SetStatusText("Breakpoint encountered - execution paused");
+        } else {
+            host.AppendProgress("Execution paused");
+            host.SetStatusText("Execution paused");
+        }
+        host.SetEditorReadOnly(true);
+    }
+    finish();
+}
+
+} // namespace corvane

@@ -1,0 +1,30 @@
+// The continuous run: assembling when needed, running until HLT, a run-time error, a
+// breakpoint or the user's pause, and reporting the outcome. Plain logic; the simulation
+// window supplies the RunHost.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "model/instruction_set.h"
+#include "model/machine_state.h"
+#include "run/run_host.h"
+
+namespace corvane {
+
+// Executes instructions until Running is cleared or StopRequested is set (a breakpoint sets it
+// when stopAtBreakpoints), yielding every 100 instructions, or until maxInstructions have run.
+// Returns the number of instructions executed.
+std::uint64_t RunLoop(MachineState& m, const InstructionSet& table, MachineHost& host,
+                      bool stopAtBreakpoints,
+                      std::uint64_t maxInstructions = std::numeric_limits<std::uint64_t>::max());
+
+// One simulation, as the simulation window performs it each time it is shown.
+void Simulate(MachineState& m, const InstructionSet& table, RunHost& host);
+
+// Seconds with at most two decimals, trailing zero decimals dropped, the point kept:
+// 0.5, 1.23, "2.".
+std::string FormatSeconds(double seconds);
+
+} // namespace corvane
