@@ -1,1 +1,148 @@
+// The headless driver as a teacher uses it: programs in files, results on standard output,
+// messages on standard error, and the exit status.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/cli_driver.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CliTest : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() /
+                   ("corvane_cli_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                    "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string out, err;
+
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const fs::path path = dir / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+
+    int Run(std::vector<std::string> args, const std::string& dataDir = CORVANE_DATA_DIR) {
+        std::ostringstream o, e;
+        const int status = RunCli(args, dataDir, o, e);
+        out = o.str();
+        err = e.str();
+        return status;
+    }
+};
+
+TEST_F(CliTest, RunsToHltAndPrintsStateAndDumps) {
+    const auto file = Write("count.85", ";ORG 2000\r\nSTART: MVI A,5\r\nLOOP: DCR A\r\nJNZ LOOP\r\n"
+                                        ";BREAK\r\nSTA 2010H\r\nHLT\r\n");
+    ASSERT_EQ(Run({"run", file, "--dump", "2000-2011", "--dump", "200A-200B"}), kCliHalted) << err;
+    // MVI 7 + 5 DCR 4 + 4 taken JNZ 10 + 1 untaken 7 + STA 13 + HLT 5; the ;BREAK does not stop it.
+    EXPECT_EQ(out, "A=00 B=00 C=00 D=00 E=00 H=00 L=00\n"
+                   "F=44 S=0 Z=1 AC=0 P=1 CY=0\n"
+                   "SP=FFF0 PC=200A T=92\n"
+                   "2000: 3E 05 3D C2 02 20 32 10 20 76 00 00 00 00 00 00\n"
+                   "2010: 00 00\n"
+                   "200A: 00 00\n");
+    EXPECT_EQ(err, "");
+}
+
+TEST_F(CliTest, SetWritesBytesBeforeTheProgramRuns) {
+    const auto file = Write("add.85", "LXI H,2000H\r\nMOV A,M\r\nINX H\r\nADD M\r\nINX H\r\nMOV M,A\r\nHLT\r\n");
+    ASSERT_EQ(Run({"run", file, "--set", "2000=25,17", "--dump", "2000-2002"}), kCliHalted) << err;
+    EXPECT_NE(out.find("A=3C"), std::string::npos) << out;
+    EXPECT_NE(out.find("2000: 25 17 3C\n"), std::string::npos) << out;
+}
+
+TEST_F(CliTest, AcceptsEveryLineEnding) {
+    for (const char* newline : {"\r\n", "\n", "\r"}) {
+        const std::string nl = newline;
+        const auto file = Write("ends.85", "MVI B,27H" + nl + "; comment" + nl + "MVI A,1" + nl + "HLT");
+        ASSERT_EQ(Run({"run", file}), kCliHalted) << err;
+        EXPECT_EQ(out, "A=01 B=27 C=00 D=00 E=00 H=00 L=00\nF=00 S=0 Z=0 AC=0 P=0 CY=0\n"
+                       "SP=FFF0 PC=1005 T=19\n");
+    }
+}
+
+TEST_F(CliTest, ReportsAssemblyErrorWithLine) {
+    const auto file = Write("bad.85", "NOP\r\n  MOVE A,B\r\nHLT\r\n");
+    EXPECT_EQ(Run({"run", file}), kCliAssemblyError);
+    EXPECT_EQ(err, "Compiler error : Invalid Mnemonic\nLine 2:   MOVE A,B\n");
+    EXPECT_EQ(out, "");
+}
+
+TEST_F(CliTest, ReportsRuntimeErrorAndStillPrintsState) {
+    const auto file = Write("nohlt.85", "MVI A,1\r\n");
+    EXPECT_EQ(Run({"run", file}), kCliRuntimeError);
+    EXPECT_EQ(err, "Runtime error : Missing HLT. Uncompiled address reached\n");
+    EXPECT_NE(out.find("PC=1002 T=7"), std::string::npos) << out;
+}
+
+TEST_F(CliTest, StopsAtStepLimit) {
+    const auto file = Write("loop.85", "LOOP: OUT 01H\r\nJMP LOOP\r\n");
+    EXPECT_EQ(Run({"run", file, "--max-steps", "1001"}), kCliStepLimit);
+    // One warning for the whole run, then the limit; 501 OUTs and 500 JMPs ran.
+    EXPECT_EQ(err, "Warning : Instruction OUT (D3H) not supported.\n"
+                   "Step limit reached after 1001 instructions\n");
+    EXPECT_NE(out.find("PC=1002 T=10010"), std::string::npos) << out;
+}
+
+TEST_F(CliTest, ListingShowsAddressesAndBytes) {
+    const auto file = Write("list.85", ";ORG 2000\nSTART: MVI A,5\nJNZ START\n\nHLT\n");
+    ASSERT_EQ(Run({"asm", file, "--listing"}), kCliHalted) << err;
+    EXPECT_EQ(out, "                ;ORG 2000\n"
+                   "2000  3E 05     START: MVI A,5\n"
+                   "2002  C2 00 20  JNZ START\n"
+                   "                \n"
+                   "2005  76        HLT\n");
+}
+
+TEST_F(CliTest, UsageErrorsAndUnreadableInput) {
+    const auto good = Write("ok.85", "HLT\r\n");
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"run"},
+        {"frobnicate", good},
+        {"run", good, "--set", "2000"},
+        {"run", good, "--set", "10000=01"},
+        {"run", good, "--set", "2000=100"},
+        {"run", good, "--dump", "2010-2000"},
+        {"run", good, "--max-steps", "ten"},
+        {"run", good, "--listing"},
+        {"asm", good, "--dump", "2000-2001"},
+        {"run", (dir / "absent.85").string()},
+        {"run", dir.string()},
+    };
+    for (const auto& args : cases) {
+        EXPECT_EQ(Run(args), kCliUsageError) << ::testing::PrintToString(args);
+        EXPECT_FALSE(err.empty());
+        EXPECT_EQ(out, "");
+    }
+}
+
+TEST_F(CliTest, MissingOrMalformedInstructionSetIsFatal) {
+    const auto file = Write("ok.85", "HLT\r\n");
+    EXPECT_EQ(Run({"run", file}, dir.string()), kCliUsageError);
+    EXPECT_NE(err.find("Instruction set not found - " + dir.string() + "/InstSet.Dat"), std::string::npos) << err;
+
+    Write("InstSet.Dat", "00,NOP,4\r\n76 HLT 5\r\n");
+    EXPECT_EQ(Run({"run", file}, dir.string()), kCliUsageError);
+    EXPECT_NE(err.find("line 2"), std::string::npos) << err;
+}
+
+TEST_F(CliTest, BinaryInputFailsToAssembleWithoutCrashing) {
+    std::string bytes;
+    for (int i = 0; i < 4096; ++i) bytes += static_cast<char>((i * 37 + 11) & 0xFF);
+    bytes += std::string(100, '\0');
+    const auto file = Write("noise.85", bytes);
+    EXPECT_EQ(Run({"run", file}), kCliAssemblyError);
+    EXPECT_EQ(err.rfind("Compiler error : ", 0), 0u) << err;
+}
+
+} // namespace
+} // namespace corvane

@@ -1,0 +1,68 @@
+// The memory dump (`grdMem`) with its direct-entry box (`txtEntry`) laid over the current data
+// cell: typed values are written through WriteMemory, so every cell showing the address follows.
+#pragma once
+
+#include <cstdint>
+
+#include <QTableView>
+
+class QLineEdit;
+
+namespace corvane {
+
+struct MachineState;
+class MachineHost;
+class MemoryGridModel;
+
+class MemoryGrid : public QTableView {
+    Q_OBJECT
+public:
+    MemoryGrid(MachineState& m, MachineHost& host, QWidget* parent = nullptr);
+
+    // Lays the grid out again when MemGridDirty is set, refreshes every byte and scrolls back
+    // to the first row.
+    void RebuildMemoryGrid();
+    // `row` is the 1-based data row, `column` the grid column.
+    void UpdateDumpCell(int row, int column, std::uint8_t value);
+
+    // Lays the entry box over the current cell (data cells with an address only).
+    void ShowDirectEntry();
+    // Writes the entry box's value to the current cell's address.
+    void CommitDirectEntry();
+    // Commits and hides the entry box (the editor took the focus).
+    void hideEntry();
+    void setFormHasFocus(bool hasFocus);
+
+    QLineEdit* txtEntry() const { return entry_; }
+    // Grid column (0-based) and design row (1-based) the entry box belongs to.
+    int EntryCol() const { return entryCol_; }
+    int EntryRow() const { return entryRow_; }
+    MemoryGridModel* gridModel() const { return model_; }
+
+    // Keeps the entry box shown when it loses the focus (set while a dialog borrows the focus).
+    bool KeepEntryVisible = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyLayout();
+    void placeEntry();
+    void moveEntry(int delta);
+
+    MachineState& m_;
+    MachineHost& host_;
+    MemoryGridModel* model_ = nullptr;
+    QLineEdit* entry_ = nullptr;
+    int entryCol_ = 1;
+    int entryRow_ = 1;
+    bool rebuilding_ = false;
+    bool formHasFocus_ = false;
+};
+
+} // namespace corvane

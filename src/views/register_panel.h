@@ -1,0 +1,58 @@
+// The register and flag panel (`frmRegs`, "CPU Registers"): eleven register boxes that write
+// into the machine state as the user types, and eight flag bits that toggle on a click.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include <QGroupBox>
+
+class QLabel;
+class QLineEdit;
+
+namespace corvane {
+
+struct MachineState;
+
+class RegisterPanel : public QGroupBox {
+    Q_OBJECT
+public:
+    // Box indexes of txtReg.
+    static constexpr int kBoxB = 0, kBoxC = 1, kBoxD = 2, kBoxE = 3, kBoxH = 4, kBoxL = 5,
+                         kBoxFlags = 6, kBoxDummy = 7, kBoxA = 8, kBoxSP = 9, kBoxPC = 10;
+    static constexpr int kBoxCount = 11;
+
+    explicit RegisterPanel(MachineState& m, QWidget* parent = nullptr);
+
+    // Writes every box and flag bit from the machine state.
+    void ShowRegisters();
+    // Writes the flag bits (and the Flags box) from the machine state.
+    void ShowFlags();
+
+    QLineEdit* txtReg(int index) const;
+    QLabel* lblFlag(int index) const;
+    QLabel* lblFlagName(int index) const;
+
+signals:
+    // Enter was pressed in a register box.
+    void enterPressed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void commitBox(int index);
+    void canonicalizeBox(int index);
+    std::uint32_t boxValue(int index) const;
+    void setBoxText(int index, const QString& text);
+    void toggleFlag(int bit);
+
+    MachineState& m_;
+    std::array<QLineEdit*, kBoxCount> boxes_{};
+    std::array<QLabel*, 8> flags_{};
+    std::array<QLabel*, 8> flagNames_{};
+    std::array<std::uint32_t, kBoxCount> shown_{};
+    bool showing_ = false;
+};
+
+} // namespace corvane
