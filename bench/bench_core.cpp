@@ -27,7 +27,7 @@ double Now() {
 
 // A 24-bit down-counter: about 4 instructions per inner pass.
 const char* kCountingLoop =
-    "        MVI E,08H\r\n"
+    "        MVI E,40H\r\n"
     "OUTER:  LXI B,0FFFFH\r\n"
     "INNER:  DCX B\r\n"
     "        MOV A,B\r\n"

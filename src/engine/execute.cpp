@@ -6,6 +6,7 @@ namespace corvane {
 
 void ExecuteInstruction(MachineState& m, const InstructionSet& table, MachineHost& host,
                         bool locateOnly) {
+    engine_detail::EnsureLineMap(m);
     engine_detail::Cpu cpu(m, table, host);
     engine_detail::Step(cpu, locateOnly);
 }

@@ -4,6 +4,8 @@
 // and the dispatch is one switch over all 256 opcodes.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -15,12 +17,18 @@ namespace corvane::engine_detail {
 
 class Cpu {
 public:
+    // The line map cannot change while a Cpu exists (nothing reassembles during a run), so its
+    // address and size are taken once; the engine's own byte stores could otherwise make the
+    // compiler reload them after every instruction.
     Cpu(MachineState& machine, const InstructionSet& table, MachineHost& host)
-        : m(machine), tstates(table.TStatesOf), host(host) {}
+        : m(machine), tstates(table.TStatesOf.data()), host(host), lines(machine.LineAddress.data()),
+          lineCount(machine.LineCount) {}
 
     MachineState& m;
-    const std::array<std::uint16_t, 256>& tstates;
+    const std::uint16_t* const tstates;
     MachineHost& host;
+    const int* const lines;
+    const int lineCount;
 
     std::uint8_t GetReg(int code) const { return code == 6 ? m.Memory[m.hl()] : m.Reg[static_cast<std::size_t>(code + 1)]; }
     void SetReg(int code, std::uint8_t value) {
@@ -112,6 +120,18 @@ public:
 
     // Follows the source line of PC after an instruction; see ExecuteInstruction.
     void TrackLine(bool locateOnly);
+
+private:
+    // The line search after a jump, call or return gives the same line for the same starting
+    // line and PC as long as the line map stays the same, which holds for the life of a Cpu (a
+    // run cannot reassemble). Loops therefore find their target here instead of searching.
+    struct LineSearch {
+        int fromLine = -1;
+        int pc = -1;
+        int found = 0;
+    };
+    std::array<LineSearch, 64> m_searches{};
+    int SearchLine(int fromLine, int pc) const;
 };
 
 template <int op> inline int Cpu::Execute() {
@@ -289,30 +309,30 @@ template <int op> inline int Cpu::Execute() {
     return 0;
 }
 
+// The line map must hold LineCount + 2 entries and CurrentLine must lie within it. The assembler
+// and the run commands keep it so; this repairs a state edited by hand (the check stays out of
+// the per-instruction path).
+inline void EnsureLineMap(MachineState& m) {
+    const auto needed = static_cast<std::size_t>(std::max(m.LineCount, 0)) + 2;
+    if (m.LineCount < 0) m.LineCount = 0;
+    if (m.LineAddress.size() < needed) m.LineAddress.resize(needed, -1);
+    if (m.LineStart.size() < needed) m.LineStart.resize(needed, 0);
+    if (m.LineSpan.size() < needed) m.LineSpan.resize(needed, 0);
+    if (m.CurrentLine < 0 || m.CurrentLine > m.LineCount) m.CurrentLine = 0;
+}
+
 inline void Cpu::TrackLine(bool locateOnly) {
     if (!m.Running) return;
-    // A map shorter than its line count, or a line outside it, can only come from a state
-    // edited by hand; treat it as a map without the address rather than read past it.
-    if (m.LineAddress.size() < static_cast<std::size_t>(m.LineCount) + 1 || m.CurrentLine < 0 ||
-        m.CurrentLine > m.LineCount) [[unlikely]] {
-        m.CurrentLine = 0;
-        if (m.LineAddress.empty()) m.LineAddress.assign(1, -1);
-        if (m.LineAddress.size() < static_cast<std::size_t>(m.LineCount) + 1) {
-            if (!locateOnly) {
-                m.RuntimeErrorText = kMissingHlt;
-                m.Running = false;
-            }
-            return;
-        }
-    }
     const int pc = m.PC;
-    const int* lines = m.LineAddress.data();
-    if (!locateOnly && !m.StepMode && lines[m.CurrentLine] == pc) return;
-    int found = 0;
-    for (int i = m.CurrentLine - 1; i >= 1 && found == 0; --i)
-        if (lines[i] == pc) found = i;
-    for (int i = m.CurrentLine; i <= m.LineCount && found == 0; ++i)
-        if (lines[i] == pc) found = i;
+    if (!locateOnly && !m.StepMode && lines[m.CurrentLine] == pc) [[likely]]
+        return;
+    LineSearch& cached = m_searches[static_cast<std::size_t>(pc & 63)];
+    if (cached.fromLine != m.CurrentLine || cached.pc != pc) {
+        cached.fromLine = m.CurrentLine;
+        cached.pc = pc;
+        cached.found = SearchLine(m.CurrentLine, pc);
+    }
+    const int found = cached.found;
     if (found == 0) {
         if (!locateOnly) {
             m.RuntimeErrorText = kMissingHlt;
@@ -326,6 +346,16 @@ inline void Cpu::TrackLine(bool locateOnly) {
                                m.LineSpan[static_cast<std::size_t>(found)] - 1);
 }
 
+// Backwards from the line before `fromLine`, then forwards from `fromLine`; 0 when no line
+// assembled code at `pc`.
+inline int Cpu::SearchLine(int fromLine, int pc) const {
+    for (int i = fromLine - 1; i >= 1; --i)
+        if (lines[i] == pc) return i;
+    for (int i = fromLine; i <= lineCount; ++i)
+        if (lines[i] == pc) return i;
+    return 0;
+}
+
 #define CORVANE_OP(n) \
     case n: extra = cpu.Execute<n>(); break;
 #define CORVANE_OP16(h)                                                                            \
@@ -335,7 +365,7 @@ inline void Cpu::TrackLine(bool locateOnly) {
     CORVANE_OP(h + 0xC) CORVANE_OP(h + 0xD) CORVANE_OP(h + 0xE) CORVANE_OP(h + 0xF)
 
 // One instruction of a run: execute, count T-states, monitor, follow the source line.
-inline void Step(Cpu& cpu, bool locateOnly) {
+[[gnu::always_inline]] inline void Step(Cpu& cpu, bool locateOnly) {
     MachineState& m = cpu.m;
     if (!locateOnly) {
         const std::uint8_t op = m.Memory[m.PC];
@@ -351,7 +381,7 @@ inline void Step(Cpu& cpu, bool locateOnly) {
             cpu.host.ShowRegisters(true);
             cpu.host.Yield();
         }
-        if (m.CurrentLine < m.LineCount) ++m.CurrentLine;
+        if (m.CurrentLine < cpu.lineCount) ++m.CurrentLine;
     }
     cpu.TrackLine(locateOnly);
 }

@@ -16,6 +16,7 @@ double RunHost::ClockSeconds() {
 
 std::uint64_t RunLoop(MachineState& m, const InstructionSet& table, MachineHost& host,
                       bool stopAtBreakpoints, std::uint64_t maxInstructions) {
+    engine_detail::EnsureLineMap(m);
     engine_detail::Cpu cpu(m, table, host);
     const bool testBreakpoints = stopAtBreakpoints && !m.Breakpoints.empty();
     std::uint64_t executed = 0;

@@ -1,0 +1,145 @@
+#include "run/qt/run_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+RunWindow::RunWindow(MachineState& machine, QWidget* parent) : QDialog(parent), m(machine) {
+    setObjectName("frmRun");
+    setWindowTitle("Simulation");
+    setModal(true);
+    // Only the close box: the window is neither resized to nothing nor a help target.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+
+    m_lblCompilerMessages = new QLabel("Compiler messages :", this);
+    m_lblCompilerMessages->setObjectName("lblCompilerMessages");
+    m_lstProgress = new QListWidget(this);
+    m_lstProgress->setObjectName("lstProgress");
+    m_lstProgress->setSelectionMode(QAbstractItemView::NoSelection);
+    m_lstProgress->setFocusPolicy(Qt::NoFocus);
+    m_lblCompilerMessages->setBuddy(m_lstProgress);
+
+    m_chkMonitorMem = new QCheckBox("Monitor &memory", this);
+    m_chkMonitorMem->setObjectName("chkMonitorMem");
+    m_chkMonitorReg = new QCheckBox("Monitor &registers", this);
+    m_chkMonitorReg->setObjectName("chkMonitorReg");
+    m_btnStop = new QPushButton("Stop", this);
+    m_btnStop->setObjectName("btnStop");
+    m_btnStop->setDefault(true);
+    m_btnStop->setMinimumWidth(90);
+
+    auto* checks = new QVBoxLayout;
+    checks->addWidget(m_chkMonitorMem);
+    checks->addWidget(m_chkMonitorReg);
+    auto* bottom = new QHBoxLayout;
+    bottom->addLayout(checks);
+    bottom->addStretch(1);
+    bottom->addWidget(m_btnStop, 0, Qt::AlignBottom);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_lblCompilerMessages);
+    layout->addWidget(m_lstProgress, 1);
+    layout->addLayout(bottom);
+    resize(420, 260);
+
+    // The flags are written at once, also while a run yields; setting a box from the machine
+    // state rewrites the same value.
+    connect(m_chkMonitorMem, &QCheckBox::toggled, this, [this](bool on) { m.MonitorMemory = on; });
+    connect(m_chkMonitorReg, &QCheckBox::toggled, this,
+            [this](bool on) { m.MonitorRegisters = on; });
+    connect(m_btnStop, &QPushButton::clicked, this, [this] { btnStop_Click(); });
+}
+
+void RunWindow::setSimulation(std::function<void()> simulation) {
+    m_simulation = std::move(simulation);
+}
+
+void RunWindow::runModal() {
+    if (!m_positioned) {
+        centreOverParent();
+        m_positioned = true;
+    }
+    m_activationPending = true;
+    exec();
+    m_activationPending = false;
+}
+
+void RunWindow::centreOverParent() {
+    QWidget* main = parentWidget();
+    if (main == nullptr) return;
+    const QRect frame = main->frameGeometry();
+    const QSize own = frameGeometry().size();
+    move((frame.width() - own.width()) / 2 + frame.left(),
+         (frame.height() - own.height()) / 2 + frame.top());
+}
+
+void RunWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The simulation starts from the event loop once the window is on the screen, so that the
+    // user sees its messages arrive.
+    if (m_activationPending && !event->spontaneous()) {
+        m_activationPending = false;
+        QTimer::singleShot(0, this, [this] { performSimulation(); });
+    }
+}
+
+void RunWindow::performSimulation() {
+    if (!isVisible() || !m_simulation) return;
+    m_simulating = true;
+    m_simulation();
+    m_simulating = false;
+}
+
+void RunWindow::btnStop_Click() {
+    if (m_btnStop->text() == "Close") {
+        hideWindow();
+    } else {
+        m.StopRequested = true;
+    }
+}
+
+void RunWindow::reject() { btnStop_Click(); }
+
+void RunWindow::closeEvent(QCloseEvent* event) {
+    if (m_hiding) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    // The window is only ever hidden, by the button's own logic: a close during a simulation
+    // asks it to stop, and the simulation ends with "Close" at its next poll.
+    event->ignore();
+    btnStop_Click();
+}
+
+void RunWindow::clearProgress() { m_lstProgress->clear(); }
+
+void RunWindow::appendProgress(const QString& line) {
+    m_lstProgress->addItem(line);
+    m_lstProgress->scrollToBottom();
+}
+
+void RunWindow::setStopCaption(const QString& caption) { m_btnStop->setText(caption); }
+
+void RunWindow::setMonitorChecks(bool memory, bool registers) {
+    m_chkMonitorReg->setChecked(registers);
+    m_chkMonitorMem->setChecked(memory);
+}
+
+void RunWindow::hideWindow() {
+    // Hiding a modal dialog ends its exec().
+    if (!isVisible()) return;
+    m_hiding = true;
+    hide();
+    m_hiding = false;
+}
+
+} // namespace corvane

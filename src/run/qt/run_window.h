@@ -1,0 +1,70 @@
+// frmRun, the simulation window: the message list, the two monitoring check boxes and the one
+// button whose caption is the window's state. It performs no simulation itself: each time it is
+// shown it calls the simulation it was given, after it has become visible.
+#pragma once
+
+#include <functional>
+
+#include <QDialog>
+
+#include "model/machine_state.h"
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace corvane {
+
+class RunWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    RunWindow(MachineState& m, QWidget* parent = nullptr);
+
+    // What one activation performs (the main window passes Simulate with its host).
+    void setSimulation(std::function<void()> simulation);
+
+    // Shows the window modally and returns when it is hidden again. The first display centres
+    // it over its parent; later ones keep the position the user left it at.
+    void runModal();
+
+    void clearProgress();
+    void appendProgress(const QString& line);
+    void setStopCaption(const QString& caption);
+    void setMonitorChecks(bool memory, bool registers);
+    void hideWindow();
+
+    QListWidget* lstProgress() const { return m_lstProgress; }
+    QPushButton* btnStop() const { return m_btnStop; }
+    QCheckBox* chkMonitorMem() const { return m_chkMonitorMem; }
+    QCheckBox* chkMonitorReg() const { return m_chkMonitorReg; }
+    // True while the activation's simulation is being performed.
+    bool isSimulating() const { return m_simulating; }
+
+    // The close box and Escape act exactly as the button.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void btnStop_Click();
+    void performSimulation();
+    void centreOverParent();
+
+    MachineState& m;
+    std::function<void()> m_simulation;
+    QLabel* m_lblCompilerMessages = nullptr;
+    QListWidget* m_lstProgress = nullptr;
+    QCheckBox* m_chkMonitorMem = nullptr;
+    QCheckBox* m_chkMonitorReg = nullptr;
+    QPushButton* m_btnStop = nullptr;
+    bool m_positioned = false;
+    bool m_activationPending = false;
+    bool m_simulating = false;
+    bool m_hiding = false;
+};
+
+} // namespace corvane
