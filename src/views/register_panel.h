@@ -17,9 +17,9 @@ struct MachineState;
 class RegisterPanel : public QGroupBox {
     Q_OBJECT
 public:
-    // Box indexes of txtReg.
-    static constexpr int kBoxB = 0, kBoxC = 1, kBoxD = 2, kBoxE = 3, kBoxH = 4, kBoxL = 5,
-                         kBoxFlags = 6, kBoxDummy = 7, kBoxA = 8, kBoxSP = 9, kBoxPC = 10;
+    // Box indexes of txtReg: 1..8 are the register slots Reg[1..8] (7 is the hidden M slot).
+    static constexpr int kBoxFlags = 0, kBoxB = 1, kBoxC = 2, kBoxD = 3, kBoxE = 4, kBoxH = 5,
+                         kBoxL = 6, kBoxDummy = 7, kBoxA = 8, kBoxSP = 9, kBoxPC = 10;
     static constexpr int kBoxCount = 11;
 
     explicit RegisterPanel(MachineState& m, QWidget* parent = nullptr);
