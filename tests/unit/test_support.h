@@ -2,8 +2,11 @@
 // that records what the core asked of the user interface.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "model/instruction_set.h"
@@ -15,24 +18,40 @@ namespace corvane::testing {
 // The project's own InstSet.Dat, loaded once.
 const InstructionSet& RealInstructionSet();
 
+// The text of the project's own InstSet.Dat.
+std::string RealInstructionSetText();
+
 // Host that keeps the editor text and records every call the tests look at.
 class RecordingHost : public RunHost {
 public:
     std::string text;
+    std::string selectedText;
+    std::vector<std::string> replacedSelections;
     std::vector<std::string> progress;
     std::vector<std::string> status;
     std::string tstateText;
-    std::vector<std::pair<int, int>> selections;
-    std::vector<std::string> messages; // "title|text"
+    std::vector<std::pair<int, int>> selections; // (-1, 0) records a cleared selection
+    std::vector<std::string> messages;           // "title|text"
     std::vector<std::string> captions;
-    int dumpUpdates = 0;
-    int registerRedraws = 0;
+    std::vector<std::tuple<int, int, int>> dumpCells; // row, column, value
+    std::vector<std::pair<bool, bool>> monitorChecks;  // memory, registers
+    int registerRedraws = 0;    // ShowRegisters(false)
+    int runRegisterRedraws = 0; // ShowRegisters(true)
     int rebuilds = 0;
     int yields = 0;
     int beeps = 0;
     int hides = 0;
+    int simulationWindows = 0;
     bool readOnly = false;
     int editorRewrites = 0;
+
+    // Called after counting each yield, so a test can press Pause or Stop meanwhile.
+    std::function<void(int yieldNumber)> onYield;
+    // Called when a command shows the simulation window (the window performs Simulate).
+    std::function<void()> onShowSimulationWindow;
+    // Successive clock readings; the last one repeats once they run out.
+    std::vector<double> clock{0.0};
+    std::size_t clockReads = 0;
 
     std::string EditorText() override { return text; }
     void SetEditorText(const std::string& crlfText) override { text = crlfText; ++editorRewrites; }
@@ -43,19 +62,42 @@ public:
     void ClearProgress() override { progress.clear(); }
     void SetStatusText(std::string_view value) override { status.emplace_back(value); }
     void SetTStateText(std::string_view value) override { tstateText = value; }
-    void UpdateDumpCell(int, int, std::uint8_t) override { ++dumpUpdates; }
-    void ShowRegisters(bool) override { ++registerRedraws; }
+    void UpdateDumpCell(int row, int column, std::uint8_t value) override {
+        dumpCells.emplace_back(row, column, value);
+    }
+    void ShowRegisters(bool duringRun) override { ++(duringRun ? runRegisterRedraws : registerRedraws); }
     void RebuildMemoryGrid() override { ++rebuilds; }
-    void Yield() override { ++yields; }
+    void Yield() override {
+        ++yields;
+        if (onYield) onYield(yields);
+    }
     void Beep() override { ++beeps; }
     void HideSimulationWindow() override { ++hides; }
+    void ShowSimulationWindow() override {
+        ++simulationWindows;
+        if (onShowSimulationWindow) onShowSimulationWindow();
+    }
     void SetStopCaption(std::string_view caption) override { captions.emplace_back(caption); }
+    void SetMonitorChecks(bool memory, bool registers) override {
+        monitorChecks.emplace_back(memory, registers);
+    }
+    double ClockSeconds() override {
+        const double value = clock[std::min(clockReads, clock.size() - 1)];
+        ++clockReads;
+        return value;
+    }
     void ShowMessage(std::string_view message, std::string_view title) override {
         messages.push_back(std::string(title) + "|" + std::string(message));
     }
+    std::string SelectedEditorText() override { return selectedText; }
+    void ReplaceEditorSelection(const std::string& crlfText) override {
+        replacedSelections.push_back(crlfText);
+    }
+
+    std::string LastStatus() const { return status.empty() ? std::string() : status.back(); }
 };
 
-// A machine after start-up, with `source` (lines joined with CR LF) in the host's editor.
+// A machine after start-up, with `source` in the host's editor.
 struct Machine {
     std::unique_ptr<MachineState> state = std::make_unique<MachineState>();
     RecordingHost host;
@@ -66,9 +108,20 @@ struct Machine {
     bool Assemble();
     // Assembles and runs from EntryAddress like a continuous run, breakpoints ignored.
     void Run(std::uint64_t maxInstructions = 1'000'000);
+    // Assembles and prepares a run from EntryAddress without executing anything.
+    void Start();
+    // ExecuteInstruction(false) once.
+    void Execute();
+    // Makes the host's simulation window perform Simulate on this machine.
+    void ConnectSimulationWindow();
+    // One simulation in the given mode, as the simulation window performs it.
+    void Simulate(SimulationMode mode);
 };
 
 // Joins lines with CR LF, the editor's line break, including after the last.
 std::string Lines(std::initializer_list<const char*> lines);
+
+// Bytes as upper-case two-digit hexadecimal, separated by blanks.
+std::string HexBytes(const MachineState& m, int address, int count);
 
 } // namespace corvane::testing
