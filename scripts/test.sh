@@ -14,3 +14,6 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_WERROR=ON \
     -DCORVANE_SANITIZE=ON -DCORVANE_GUI=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# A short fuzzing pass over the loader, the assembler with the engine, and the driver.
+scripts/fuzz.sh 30

@@ -1,0 +1,81 @@
+// The assembler on arbitrary source bytes, then up to 100,000 instructions of whatever
+// assembled. After every instruction: T-states only grow, and a program that still runs sits
+// on the source line whose code starts at PC. Every dump cell the engine redraws exists.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "assembler/assemble_program.h"
+#include "engine/execute.h"
+#include "model/instruction_set.h"
+#include "model/machine_state.h"
+
+namespace {
+
+using namespace corvane;
+
+class FuzzHost : public MachineHost {
+public:
+    explicit FuzzHost(const MachineState& m) : m_m(m) {}
+    std::string text;
+    std::string EditorText() override { return text; }
+    void SetEditorText(const std::string& crlf) override { text = crlf; }
+    void UpdateDumpCell(int row, int column, std::uint8_t) override {
+        if (row < 1 || row > m_m.MemRowCount || column < 1 || column >= 2 * m_m.MemColCount || column % 2 == 0)
+            std::abort();
+    }
+    void SelectEditorRange(int start, int length) override {
+        if (start < 0 || length < 0 || static_cast<std::size_t>(start + length) > text.size()) std::abort();
+    }
+
+private:
+    const MachineState& m_m;
+};
+
+const InstructionSet& Table() {
+    static const InstructionSet table = [] {
+        InstructionSet loaded;
+        MachineHost host;
+        if (!LoadInstructionSet(CORVANE_DATA_DIR "/InstSet.Dat", loaded, host).ok) std::abort();
+        return loaded;
+    }();
+    return table;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    auto machine = std::make_unique<MachineState>();
+    MachineState& m = *machine;
+    FuzzHost host(m);
+    InitMachineState(m);
+    ResetCPU(m, host, false);
+    // Overlapping dump pairs near the top of memory exercise the cell mapping.
+    m.MemColAddress = {0xFFF0, 0x1000, 0x1008};
+    host.text.assign(reinterpret_cast<const char*>(data), size);
+
+    if (!AssembleProgram(m, Table(), host)) {
+        if (m.CompileErrorText.empty() || m.ErrorLineStart < 0 || m.ErrorLineStart > m.ErrorLineEnd ||
+            static_cast<std::size_t>(m.ErrorLineEnd) > host.text.size())
+            std::abort();
+        return 0;
+    }
+    if (m.EntryAddress < 0) return 0;
+
+    m.TStates = 0;
+    m.PC = static_cast<std::uint16_t>(m.EntryAddress);
+    m.CurrentLine = 0;
+    m.Running = true;
+    m.StepMode = (size & 1) != 0;
+    for (int i = 0; i < 100000 && m.Running; ++i) {
+        const std::int64_t before = m.TStates;
+        ExecuteInstruction(m, Table(), host, false);
+        if (m.TStates < before) std::abort();
+        if (m.Running && (m.CurrentLine < 1 || m.CurrentLine > m.LineCount ||
+                          m.LineAddress[static_cast<std::size_t>(m.CurrentLine)] != m.PC))
+            std::abort();
+        if (!m.Running && !m.RuntimeErrorText.empty() && m.RuntimeErrorText != kMissingHlt) std::abort();
+    }
+    return 0;
+}
