@@ -1,1 +1,513 @@
+// The execution engine: flag rules, conditions and T-states, the stack, wrap-around, undefined
+// and unsupported opcodes, HLT, line tracking and the memory dump's write rule.
 #include <gtest/gtest.h>
+
+#include "engine/execute.h"
+#include "model/hex_text.h"
+#include "test_support.h"
+
+namespace corvane {
+namespace {
+
+using testing::HexBytes;
+using testing::Machine;
+using testing::RealInstructionSet;
+
+constexpr int S = kFlagS, Z = kFlagZ, AC = kFlagAC, P = kFlagP, CY = kFlagCY;
+
+auto CaseName = [](const auto& info) { return std::string(info.param.name); };
+
+std::string FlagNames(int flags) {
+    std::string text = HexPad(static_cast<std::uint64_t>(flags), 2) + " (";
+    const std::pair<int, const char*> bits[] = {{S, "S"}, {Z, "Z"}, {AC, "AC"}, {P, "P"}, {CY, "CY"}};
+    for (const auto& [mask, name] : bits)
+        if (flags & mask) text += std::string(" ") + name;
+    return text + " )";
+}
+
+// Runs a program to its HLT and reports A and the flag byte.
+void ExpectRunsToHalt(Machine& machine) {
+    machine.Run();
+    ASSERT_FALSE(machine.m.Running);
+    ASSERT_EQ(machine.m.RuntimeErrorText, "");
+}
+
+struct FlagCase {
+    const char* name;
+    const char* source;
+    int a;
+    int flags;
+};
+
+// "LXI B,xxyyH / PUSH B / POP PSW" loads A = xx and Flags = yy before the instruction tested.
+const FlagCase kFlagCases[] = {
+    {"add_to_zero", "MVI A,3AH\r\nMVI B,0C6H\r\nADD B\r\nHLT", 0x00, Z | AC | P | CY},
+    {"add_memory", "LXI H,2000H\r\nMVI M,0C6H\r\nMVI A,3AH\r\nADD M\r\nHLT", 0x00, Z | AC | P | CY},
+    {"adi_half_carry", "MVI A,0FH\r\nADI 1\r\nHLT", 0x10, AC},
+    {"adi_wraps", "MVI A,0FFH\r\nADI 1\r\nHLT", 0x00, Z | AC | P | CY},
+    {"adi_sign", "MVI A,70H\r\nADI 10H\r\nHLT", 0x80, S},
+    {"adc_carry_in", "STC\r\nMVI A,0FFH\r\nMVI B,0\r\nADC B\r\nHLT", 0x00, Z | AC | P | CY},
+    {"aci_carry_in", "STC\r\nMVI A,1\r\nACI 1\r\nHLT", 0x03, P},
+    {"aci_without_carry", "MVI A,1\r\nACI 1\r\nHLT", 0x02, 0},
+    {"sub_self", "MVI A,5\r\nSUB A\r\nHLT", 0x00, Z | P},
+    {"sub_borrow", "MVI A,0\r\nMVI B,1\r\nSUB B\r\nHLT", 0xFF, S | AC | P | CY},
+    {"sui_no_borrow", "MVI A,9\r\nSUI 3\r\nHLT", 0x06, P},
+    {"sui_nibble_borrow", "MVI A,10H\r\nSUI 1\r\nHLT", 0x0F, AC | P},
+    {"sbb_borrow_in", "STC\r\nMVI A,0\r\nMVI B,0FFH\r\nSBB B\r\nHLT", 0x00, Z | AC | P | CY},
+    {"sbi_borrow_in", "STC\r\nMVI A,5\r\nSBI 2\r\nHLT", 0x02, 0},
+    {"ana_sets_ac_clears_cy", "STC\r\nMVI A,0FFH\r\nMVI B,81H\r\nANA B\r\nHLT", 0x81, S | AC | P},
+    {"ani_zero", "MVI A,0F0H\r\nANI 0FH\r\nHLT", 0x00, Z | AC | P},
+    {"xri_clears_ac_cy", "LXI B,0FFD5H\r\nPUSH B\r\nPOP PSW\r\nXRI 0FH\r\nHLT", 0xF0, S | P},
+    {"xra_self", "MVI A,5AH\r\nXRA A\r\nHLT", 0x00, Z | P},
+    {"ori_clears_ac_cy", "LXI B,00D5H\r\nPUSH B\r\nPOP PSW\r\nORI 0\r\nHLT", 0x00, Z | P},
+    {"ora_sign", "MVI A,80H\r\nMVI C,1\r\nORA C\r\nHLT", 0x81, S | P},
+    {"cpi_less", "MVI A,5\r\nCPI 0AH\r\nHLT", 0x05, S | AC | CY},
+    {"cmp_equal", "MVI A,42H\r\nMVI B,42H\r\nCMP B\r\nHLT", 0x42, Z | P},
+    {"cpi_greater", "MVI A,0AH\r\nCPI 5\r\nHLT", 0x0A, P},
+    {"cpi_rewrites_all_flags", "LXI B,20D5H\r\nPUSH B\r\nPOP PSW\r\nCPI 1\r\nHLT", 0x20, AC},
+    {"cmp_memory", "LXI H,2000H\r\nMVI M,0AH\r\nMVI A,5\r\nCMP M\r\nHLT", 0x05, S | AC | CY},
+    {"inr_wraps_keeps_cy", "STC\r\nMVI A,0FFH\r\nINR A\r\nHLT", 0x00, Z | AC | P | CY},
+    {"inr_to_0f", "MVI A,0EH\r\nINR A\r\nHLT", 0x0F, P},
+    {"inr_to_10", "MVI A,0FH\r\nINR A\r\nHLT", 0x10, AC},
+    {"dcr_wraps_keeps_cy", "STC\r\nMVI A,0\r\nDCR A\r\nHLT", 0xFF, S | AC | P | CY},
+    {"dcr_nibble_borrow", "MVI A,10H\r\nDCR A\r\nHLT", 0x0F, AC | P},
+    {"dcr_no_borrow", "MVI A,5\r\nDCR A\r\nHLT", 0x04, 0},
+    {"dcr_b_to_zero", "MVI B,1\r\nDCR B\r\nMOV A,B\r\nHLT", 0x00, Z | P},
+    {"dad_sets_only_carry", "LXI B,0040H\r\nPUSH B\r\nPOP PSW\r\nLXI H,8000H\r\nDAD H\r\nMOV A,H\r\nHLT", 0x00, Z | CY},
+    {"dad_clears_carry", "STC\r\nLXI H,1234H\r\nLXI D,1111H\r\nDAD D\r\nMOV A,L\r\nHLT", 0x45, 0},
+    {"dad_sp", "LXI SP,0F000H\r\nLXI H,2000H\r\nDAD SP\r\nMOV A,H\r\nHLT", 0x10, CY},
+    {"rlc", "MVI A,81H\r\nRLC\r\nHLT", 0x03, CY},
+    {"rlc_keeps_other_flags", "LXI B,80D4H\r\nPUSH B\r\nPOP PSW\r\nRLC\r\nHLT", 0x01, S | Z | AC | P | CY},
+    {"rrc", "MVI A,1\r\nRRC\r\nHLT", 0x80, CY},
+    {"ral_shifts_out", "MVI A,80H\r\nRAL\r\nHLT", 0x00, CY},
+    {"ral_shifts_carry_in", "STC\r\nMVI A,1\r\nRAL\r\nHLT", 0x03, 0},
+    {"rar_shifts_carry_in", "STC\r\nMVI A,0\r\nRAR\r\nHLT", 0x80, 0},
+    {"rar_shifts_out", "MVI A,1\r\nRAR\r\nHLT", 0x00, CY},
+    {"cma_keeps_flags", "LXI B,0FD5H\r\nPUSH B\r\nPOP PSW\r\nCMA\r\nHLT", 0xF0, S | Z | AC | P | CY},
+    {"stc", "STC\r\nHLT", 0x00, CY},
+    {"cmc", "CMC\r\nHLT", 0x00, CY},
+    {"stc_then_cmc", "STC\r\nCMC\r\nHLT", 0x00, 0},
+    {"daa_9a", "MVI A,9AH\r\nDAA\r\nHLT", 0x00, Z | AC | P | CY},
+    {"daa_after_99_plus_99", "MVI A,99H\r\nADI 99H\r\nDAA\r\nHLT", 0x98, S | CY},
+    {"daa_nothing_to_adjust", "MVI A,15H\r\nDAA\r\nHLT", 0x15, 0},
+    {"daa_low_digit", "MVI A,38H\r\nADI 45H\r\nDAA\r\nHLT", 0x83, S | AC},
+    {"daa_never_clears_carry", "STC\r\nMVI A,12H\r\nDAA\r\nHLT", 0x72, P | CY},
+    {"pop_psw_loads_all_bits", "LXI B,12FFH\r\nPUSH B\r\nPOP PSW\r\nHLT", 0x12, 0xFF},
+};
+
+class FlagRuleTest : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(FlagRuleTest, GivesAccumulatorAndFlags) {
+    Machine machine(GetParam().source);
+    ExpectRunsToHalt(machine);
+    EXPECT_EQ(HexPad(machine.m.A(), 2), HexPad(static_cast<std::uint64_t>(GetParam().a), 2));
+    EXPECT_EQ(FlagNames(machine.m.Flags), FlagNames(GetParam().flags));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, FlagRuleTest, ::testing::ValuesIn(kFlagCases), CaseName);
+
+TEST(Engine, IncrementAndDecrementOfMemoryGoThroughTheByteAtHl) {
+    Machine machine("LXI H,2000H\r\nMVI M,0FFH\r\nINR M\r\nMVI L,1\r\nDCR M\r\nHLT\r\n");
+    ExpectRunsToHalt(machine);
+    EXPECT_EQ(HexBytes(machine.m, 0x2000, 2), "00 FF");
+    EXPECT_EQ(FlagNames(machine.m.Flags), FlagNames(S | AC | P)); // from the byte DCR M left
+    const std::vector<std::tuple<int, int, int>> cells{{1, 3, 0xFF}, {1, 3, 0x00}, {2, 3, 0xFF}};
+    EXPECT_EQ(machine.host.dumpCells, cells);
+}
+
+struct ConditionCase {
+    const char* name;
+    const char* jump;
+    int flags;
+    bool taken;
+};
+
+const ConditionCase kConditionCases[] = {
+    {"jnz_z_clear", "JNZ", S | AC | P | CY, true}, {"jnz_z_set", "JNZ", Z, false},
+    {"jz_z_set", "JZ", Z, true},                   {"jz_z_clear", "JZ", S | AC | P | CY, false},
+    {"jnc_cy_clear", "JNC", S | Z | AC | P, true}, {"jnc_cy_set", "JNC", CY, false},
+    {"jc_cy_set", "JC", CY, true},                 {"jc_cy_clear", "JC", S | Z | AC | P, false},
+    {"jpo_p_clear", "JPO", S | Z | AC | CY, true}, {"jpo_p_set", "JPO", P, false},
+    {"jpe_p_set", "JPE", P, true},                 {"jpe_p_clear", "JPE", S | Z | AC | CY, false},
+    {"jp_s_clear", "JP", Z | AC | P | CY, true},   {"jp_s_set", "JP", S, false},
+    {"jm_s_set", "JM", S, true},                   {"jm_s_clear", "JM", Z | AC | P | CY, false},
+};
+
+class ConditionTest : public ::testing::TestWithParam<ConditionCase> {};
+
+TEST_P(ConditionTest, DecidesTheJumpAndItsTStates) {
+    const ConditionCase& c = GetParam();
+    Machine machine("LXI B," + HexPad(static_cast<std::uint64_t>(c.flags), 4) + "H\r\nPUSH B\r\nPOP PSW\r\n" +
+                    c.jump + " TAKEN\r\nMVI A,1\r\nHLT\r\nTAKEN: MVI A,2\r\nHLT\r\n");
+    ExpectRunsToHalt(machine);
+    EXPECT_EQ(machine.m.A(), c.taken ? 2 : 1);
+    // LXI 10, PUSH 12, POP 10, the jump 10 or 7, MVI 7, HLT 5.
+    EXPECT_EQ(machine.m.TStates, 10 + 12 + 10 + (c.taken ? 10 : 7) + 7 + 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jumps, ConditionTest, ::testing::ValuesIn(kConditionCases), CaseName);
+
+struct TimingCase {
+    const char* name;
+    const char* source;
+    int a;
+    int tstates;
+};
+
+const TimingCase kTimingCases[] = {
+    {"ccc_taken", "XRA A\r\nCZ SUB1\r\nHLT\r\nSUB1: MVI A,1\r\nRET\r\n", 1, 4 + 18 + 7 + 10 + 5},
+    {"ccc_not_taken", "XRA A\r\nCNZ SUB1\r\nHLT\r\nSUB1: MVI A,1\r\nRET\r\n", 0, 4 + 9 + 5},
+    {"rcc_taken", "CALL SUB1\r\nHLT\r\nSUB1: XRA A\r\nRZ\r\nMVI A,1\r\nRET\r\n", 0, 18 + 4 + 12 + 5},
+    {"rcc_not_taken", "CALL SUB1\r\nHLT\r\nSUB1: XRA A\r\nRNZ\r\nMVI A,1\r\nRET\r\n", 1, 18 + 4 + 6 + 7 + 10 + 5},
+    {"jpo_after_odd_result", "MVI A,1\r\nORA A\r\nJPO ODD\r\nHLT\r\nODD: MVI A,2\r\nHLT\r\n", 2, 7 + 4 + 10 + 7 + 5},
+    {"jmp", "JMP OVER\r\nHLT\r\nOVER: HLT\r\n", 0, 10 + 5},
+    {"loop", "MVI B,3\r\nLOOP: DCR B\r\nJNZ LOOP\r\nHLT\r\n", 0, 7 + 3 * 4 + 2 * 10 + 7 + 5},
+    {"pchl", "LXI H,1005H\r\nPCHL\r\nHLT\r\nMVI A,7\r\nHLT\r\n", 7, 10 + 6 + 7 + 5},
+};
+
+class TimingTest : public ::testing::TestWithParam<TimingCase> {};
+
+TEST_P(TimingTest, CountsTStates) {
+    Machine machine(GetParam().source);
+    ExpectRunsToHalt(machine);
+    EXPECT_EQ(machine.m.A(), GetParam().a);
+    EXPECT_EQ(machine.m.TStates, GetParam().tstates);
+}
+
+INSTANTIATE_TEST_SUITE_P(Branches, TimingTest, ::testing::ValuesIn(kTimingCases), CaseName);
+
+TEST(Engine, MviThenHltStepByStep) {
+    Machine machine("MVI A,05H\r\nHLT\r\n");
+    machine.Start();
+    machine.Execute();
+    EXPECT_EQ(machine.m.A(), 5);
+    EXPECT_EQ(machine.m.PC, 0x1002);
+    EXPECT_EQ(machine.m.TStates, RealInstructionSet().TStatesOf[0x3E]);
+    EXPECT_TRUE(machine.m.Running);
+    machine.Execute();
+    EXPECT_FALSE(machine.m.Running);
+    EXPECT_EQ(machine.m.RuntimeErrorText, "");
+    EXPECT_EQ(machine.m.PC, 0x1003); // one past the HLT
+    EXPECT_EQ(machine.m.TStates, 7 + 5);
+}
+
+TEST(Engine, CallPushesReturnAddressAndRetPopsIt) {
+    Machine machine(";ORG 2000\r\nCALL SUB1\r\nHLT\r\n;ORG 2100\r\nSUB1: RET\r\n");
+    machine.Start();
+    machine.Execute();
+    EXPECT_EQ(HexBytes(machine.m, 0xFFEE, 2), "03 20");
+    EXPECT_EQ(machine.m.SP, 0xFFEE);
+    EXPECT_EQ(machine.m.PC, 0x2100);
+    machine.Execute();
+    EXPECT_EQ(machine.m.PC, 0x2003);
+    EXPECT_EQ(machine.m.SP, 0xFFF0);
+    EXPECT_TRUE(machine.m.Running);
+}
+
+TEST(Engine, ReturnsToAnAddressAbove8000) {
+    Machine machine(";ORG 9000\r\nCALL SUB1\r\nMVI A,1\r\nHLT\r\nSUB1: RET\r\n");
+    ExpectRunsToHalt(machine);
+    EXPECT_EQ(machine.m.A(), 1);
+    EXPECT_EQ(machine.m.PC, 0x9006);
+}
+
+TEST(Engine, PushPswThenPopB) {
+    Machine machine("LXI D,12D5H\r\nPUSH D\r\nPOP PSW\r\nPUSH PSW\r\nPOP B\r\nHLT\r\n");
+    ExpectRunsToHalt(machine);
+    EXPECT_EQ(machine.m.Reg[kRegB], 0x12);
+    EXPECT_EQ(machine.m.Reg[kRegC], 0xD5);
+    EXPECT_EQ(HexBytes(machine.m, 0xFFEE, 2), "D5 12");
+    EXPECT_EQ(machine.m.SP, 0xFFF0);
+}
+
+TEST(Engine, PushBelowZeroWrapsToFfff) {
+    Machine machine("LXI SP,1\r\nLXI B,1234H\r\nPUSH B\r\nHLT\r\n");
+    ExpectRunsToHalt(machine);
+    EXPECT_EQ(machine.m.Memory[0x0000], 0x12);
+    EXPECT_EQ(machine.m.Memory[0xFFFF], 0x34);
+    EXPECT_EQ(machine.m.SP, 0xFFFF);
+}
+
+TEST(Engine, PopAtFfffTakesTheHighByteFromZero) {
+    Machine machine("LXI SP,0FFFFH\r\nPOP B\r\nHLT\r\n");
+    machine.m.Memory[0xFFFF] = 0x34;
+    machine.m.Memory[0x0000] = 0x12;
+    ExpectRunsToHalt(machine);
+    EXPECT_EQ(machine.m.bc(), 0x1234);
+    EXPECT_EQ(machine.m.SP, 0x0001);
+}
+
+TEST(Engine, CallWithStackAtOneWrapsTheReturnAddress) {
+    Machine machine("LXI SP,1\r\nCALL SUB1\r\nHLT\r\nSUB1: RET\r\n");
+    ExpectRunsToHalt(machine);
+    EXPECT_EQ(machine.m.Memory[0x0000], 0x10);
+    EXPECT_EQ(machine.m.Memory[0xFFFF], 0x06);
+    EXPECT_EQ(machine.m.SP, 0x0001);
+    EXPECT_EQ(machine.m.PC, 0x1007);
+}
+
+TEST(Engine, XthlSwapsHlWithTheTopOfTheStack) {
+    Machine machine("LXI H,5678H\r\nSHLD 3000H\r\nLXI SP,3000H\r\nLXI H,1234H\r\nXTHL\r\nHLT\r\n");
+    ExpectRunsToHalt(machine);
+    EXPECT_EQ(machine.m.hl(), 0x5678);
+    EXPECT_EQ(HexBytes(machine.m, 0x3000, 2), "34 12");
+    EXPECT_EQ(machine.m.SP, 0x3000);
+    EXPECT_EQ(machine.m.TStates, 10 + 16 + 10 + 10 + 16 + 5);
+}
+
+TEST(Engine, SphlAndXchg) {
+    Machine machine("LXI H,4000H\r\nSPHL\r\nLXI D,0ABCDH\r\nXCHG\r\nHLT\r\n");
+    ExpectRunsToHalt(machine);
+    EXPECT_EQ(machine.m.SP, 0x4000);
+    EXPECT_EQ(machine.m.hl(), 0xABCD);
+    EXPECT_EQ(machine.m.de(), 0x4000);
+}
+
+TEST(Engine, InxAndDcxWrapWithoutTouchingFlags) {
+    Machine machine("LXI B,00C5H\r\nPUSH B\r\nPOP PSW\r\nLXI H,0FFFFH\r\nINX H\r\nLXI D,0\r\nDCX D\r\n"
+                    "LXI SP,0FFFFH\r\nINX SP\r\nHLT\r\n");
+    ExpectRunsToHalt(machine);
+    EXPECT_EQ(machine.m.hl(), 0x0000);
+    EXPECT_EQ(machine.m.de(), 0xFFFF);
+    EXPECT_EQ(machine.m.SP, 0x0000);
+    EXPECT_EQ(machine.m.Flags, 0xC5);
+}
+
+TEST(Engine, DirectLoadsAndStoresWrapAtFfff) {
+    Machine machine("LHLD 0FFFFH\r\nMOV B,H\r\nMOV C,L\r\nLXI H,0ABCDH\r\nSHLD 0FFFFH\r\n"
+                    "MVI A,77H\r\nSTA 2000H\r\nLXI D,2000H\r\nMVI A,0\r\nLDAX D\r\nMOV E,A\r\nHLT\r\n");
+    machine.m.Memory[0xFFFF] = 0x11;
+    machine.m.Memory[0x0000] = 0x22;
+    ExpectRunsToHalt(machine);
+    EXPECT_EQ(machine.m.bc(), 0x2211);
+    EXPECT_EQ(machine.m.Memory[0xFFFF], 0xCD);
+    EXPECT_EQ(machine.m.Memory[0x0000], 0xAB);
+    EXPECT_EQ(machine.m.Reg[kRegE], 0x77);
+}
+
+class UndefinedOpcodeTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(UndefinedOpcodeTest, IsAOneByteNoOpWithoutTStates) {
+    Machine machine("LXI B,1234H\r\nLXI D,5678H\r\nLXI H,9ABCH\r\nLXI SP,0DEF0H\r\nMVI A,0A5H\r\nSTC\r\nNOP\r\nHLT\r\n");
+    machine.Start();
+    for (int i = 0; i < 6; ++i) machine.Execute();
+    const int at = machine.m.LineAddress[7];
+    ASSERT_EQ(machine.m.PC, at);
+    machine.m.Memory[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(GetParam());
+    const MachineState before = machine.m;
+    machine.Execute();
+    EXPECT_EQ(machine.m.PC, at + 1);
+    EXPECT_EQ(machine.m.TStates, before.TStates);
+    EXPECT_EQ(machine.m.Reg, before.Reg);
+    EXPECT_EQ(machine.m.Flags, before.Flags);
+    EXPECT_EQ(machine.m.SP, before.SP);
+    EXPECT_TRUE(machine.m.Memory == before.Memory);
+    EXPECT_TRUE(machine.m.Running);
+    EXPECT_TRUE(machine.host.progress.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Opcodes, UndefinedOpcodeTest,
+                         ::testing::Values(0x08, 0x10, 0x18, 0x28, 0x38, 0xCB, 0xD9, 0xDD, 0xED, 0xFD),
+                         [](const auto& info) { return "op_" + HexPad(static_cast<std::uint64_t>(info.param), 2); });
+
+struct UnsupportedCase {
+    const char* name;
+    const char* source;
+    int poke; // opcode written over the first byte, or -1
+    const char* warning;
+    int length;
+};
+
+// RST has no source form in the instruction set, so it is poked over a NOP.
+const UnsupportedCase kUnsupportedCases[] = {
+    {"out", "OUT 01H\r\nHLT\r\n", -1, "Warning : Instruction OUT (D3H) not supported.", 2},
+    {"in", "IN 10H\r\nHLT\r\n", -1, "Warning : Instruction IN (DBH) not supported.", 2},
+    {"rim", "RIM\r\nHLT\r\n", -1, "Warning : Instruction RIM (20H) not supported.", 1},
+    {"sim", "SIM\r\nHLT\r\n", -1, "Warning : Instruction SIM (30H) not supported.", 1},
+    {"di", "DI\r\nHLT\r\n", -1, "Warning : Instruction DI (F3H) not supported.", 1},
+    {"ei", "EI\r\nHLT\r\n", -1, "Warning : Instruction EI (FBH) not supported.", 1},
+    {"rst_0", "NOP\r\nHLT\r\n", 0xC7, "Warning : Instruction RST (C7H) not supported.", 1},
+    {"rst_1", "NOP\r\nHLT\r\n", 0xCF, "Warning : Instruction RST (CFH) not supported.", 1},
+    {"rst_7", "NOP\r\nHLT\r\n", 0xFF, "Warning : Instruction RST (FFH) not supported.", 1},
+};
+
+class UnsupportedTest : public ::testing::TestWithParam<UnsupportedCase> {};
+
+TEST_P(UnsupportedTest, WarnsAndSkipsItsBytes) {
+    const UnsupportedCase& c = GetParam();
+    Machine machine(c.source);
+    machine.Start();
+    if (c.poke >= 0) machine.m.Memory[0x1000] = static_cast<std::uint8_t>(c.poke);
+    machine.m.A() = 0x55;
+    machine.m.Flags = 0xD5;
+    const MachineState before = machine.m;
+    machine.Execute();
+    EXPECT_EQ(machine.host.progress, std::vector<std::string>{c.warning});
+    EXPECT_EQ(machine.m.PC, 0x1000 + c.length);
+    EXPECT_EQ(machine.m.TStates, RealInstructionSet().TStatesOf[machine.m.Memory[0x1000]]);
+    EXPECT_EQ(machine.m.Reg, before.Reg);
+    EXPECT_EQ(machine.m.Flags, before.Flags);
+    EXPECT_EQ(machine.m.SP, before.SP);
+    EXPECT_TRUE(machine.m.Memory == before.Memory);
+    EXPECT_TRUE(machine.m.Running);
+    EXPECT_EQ(machine.m.RuntimeErrorText, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Instructions, UnsupportedTest, ::testing::ValuesIn(kUnsupportedCases), CaseName);
+
+TEST(Engine, UnsupportedInstructionsWarnOncePerOpcodePerSimulation) {
+    Machine machine("MVI B,0\r\nLOOP: OUT 01H\r\nDCR B\r\nJNZ LOOP\r\nEI\r\nDI\r\nEI\r\nHLT\r\n");
+    machine.Simulate(SimulationMode::CompileAndRun);
+    const std::vector<std::string> warnings{"Warning : Instruction OUT (D3H) not supported.",
+                                            "Warning : Instruction EI (FBH) not supported.",
+                                            "Warning : Instruction DI (F3H) not supported."};
+    std::vector<std::string> expected{"Compiling code ...", "Compiled successfully",
+                                      "Running program from address 1000 ..."};
+    expected.insert(expected.end(), warnings.begin(), warnings.end());
+    expected.push_back("Execution finished");
+    EXPECT_EQ(machine.host.progress, expected);
+
+    machine.Simulate(SimulationMode::CompileAndRun); // a new simulation warns again
+    expected = {"Running program from address 1000 ..."};
+    expected.insert(expected.end(), warnings.begin(), warnings.end());
+    expected.push_back("Execution finished");
+    EXPECT_EQ(machine.host.progress, expected);
+}
+
+TEST(Engine, LineTrackingInStepModeFollowsBackwardAndForwardJumps) {
+    // Line starts: 0, 9, 22, 32; each line's text with its CR LF is 9, 13, 10 and 5 characters.
+    Machine machine("MVI B,2\r\nLOOP: DCR B\r\nJNZ LOOP\r\nHLT\r\n");
+    machine.Start();
+    machine.m.StepMode = true;
+    const std::vector<int> lines{2, 3, 2, 3, 4};
+    for (int line : lines) {
+        machine.Execute();
+        EXPECT_EQ(machine.m.CurrentLine, line);
+    }
+    const std::vector<std::pair<int, int>> selections{{9, 13}, {22, 10}, {9, 13}, {22, 10}, {32, 5}};
+    EXPECT_EQ(machine.host.selections, selections);
+    machine.Execute(); // the HLT: no line to select after it
+    EXPECT_FALSE(machine.m.Running);
+    EXPECT_EQ(machine.host.selections.size(), selections.size());
+}
+
+TEST(Engine, ContinuousRunTracksLinesWithoutTouchingTheEditor) {
+    Machine machine("JMP SKIP\r\nNOP\r\n; gap\r\nSKIP: MVI A,1\r\nJMP BACK\r\nBACK: HLT\r\n");
+    machine.Start();
+    machine.Execute();
+    EXPECT_EQ(machine.m.CurrentLine, 4);
+    machine.Execute();
+    EXPECT_EQ(machine.m.CurrentLine, 5);
+    machine.Execute();
+    EXPECT_EQ(machine.m.CurrentLine, 6);
+    EXPECT_TRUE(machine.m.Running);
+    EXPECT_TRUE(machine.host.selections.empty());
+}
+
+TEST(Engine, FallingOffTheProgramIsARuntimeError) {
+    Machine machine("MVI A,1\r\nNOP\r\n");
+    machine.Run();
+    EXPECT_FALSE(machine.m.Running);
+    EXPECT_EQ(machine.m.RuntimeErrorText, "Missing HLT. Uncompiled address reached");
+    EXPECT_EQ(machine.m.PC, 0x1003);
+    EXPECT_EQ(machine.m.TStates, 7 + 4); // the last instruction was executed and counted
+}
+
+TEST(Engine, JumpIntoTheMiddleOfAnInstructionIsARuntimeError) {
+    Machine machine("LXI H,0\r\nJMP 1001H\r\nHLT\r\n");
+    machine.Start();
+    machine.m.StepMode = true;
+    machine.Execute();
+    machine.Execute();
+    EXPECT_FALSE(machine.m.Running);
+    EXPECT_EQ(machine.m.RuntimeErrorText, "Missing HLT. Uncompiled address reached");
+    EXPECT_EQ(machine.m.PC, 0x1001);
+    // Only the line after the LXI was selected; the failed search leaves the selection alone.
+    EXPECT_EQ(machine.host.selections, (std::vector<std::pair<int, int>>{{9, 11}}));
+}
+
+TEST(Engine, LocateOnlySelectsTheLineOfPcAndExecutesNothing) {
+    Machine machine("MVI A,1\r\nMVI B,2\r\nHLT\r\n");
+    machine.Start();
+    machine.m.PC = 0x1004; // the HLT on line 3
+    ExecuteInstruction(machine.m, RealInstructionSet(), machine.host, true);
+    EXPECT_EQ(machine.m.CurrentLine, 3);
+    EXPECT_EQ(machine.host.selections, (std::vector<std::pair<int, int>>{{18, 5}}));
+    EXPECT_EQ(machine.m.PC, 0x1004);
+    EXPECT_EQ(machine.m.TStates, 0);
+    EXPECT_EQ(machine.m.A(), 0);
+
+    machine.m.PC = 0x1001; // inside the first instruction: no line, and no error either
+    ExecuteInstruction(machine.m, RealInstructionSet(), machine.host, true);
+    EXPECT_TRUE(machine.m.Running);
+    EXPECT_EQ(machine.m.RuntimeErrorText, "");
+    EXPECT_EQ(machine.m.CurrentLine, 3);
+    EXPECT_EQ(machine.host.selections.size(), 1u);
+}
+
+TEST(Engine, MonitorRegistersRedrawsAndYieldsAfterEveryInstruction) {
+    Machine machine("MVI A,1\r\nMVI B,2\r\nHLT\r\n");
+    machine.m.MonitorRegisters = true;
+    ExpectRunsToHalt(machine);
+    EXPECT_EQ(machine.host.runRegisterRedraws, 3); // the HLT included
+    EXPECT_EQ(machine.host.yields, 3);
+
+    Machine quiet("MVI A,1\r\nMVI B,2\r\nHLT\r\n");
+    ExpectRunsToHalt(quiet);
+    EXPECT_EQ(quiet.host.runRegisterRedraws, 0);
+    EXPECT_EQ(quiet.host.yields, 0);
+}
+
+TEST(WriteMemory, UpdatesEveryOverlappingDumpPair) {
+    Machine machine;
+    machine.m.MemColAddress = {0x1000, 0x1010, 0x3000};
+    WriteMemory(machine.m, machine.host, 0x1012, 0xAB);
+    WriteMemory(machine.m, machine.host, 0x104F, 0x01); // last row of the second pair only
+    WriteMemory(machine.m, machine.host, 0x1050, 0x02); // below every pair
+    WriteMemory(machine.m, machine.host, 0x0FFF, 0x03); // above every pair
+    const std::vector<std::tuple<int, int, int>> cells{{19, 1, 0xAB}, {3, 3, 0xAB}, {64, 3, 0x01}};
+    EXPECT_EQ(machine.host.dumpCells, cells);
+    EXPECT_EQ(HexBytes(machine.m, 0x1050, 1), "02");
+    EXPECT_EQ(HexBytes(machine.m, 0x0FFF, 1), "03");
+}
+
+struct MonitorCase {
+    const char* name;
+    bool running;
+    bool stepMode;
+    bool monitorMemory;
+    bool updatesDump;
+};
+
+const MonitorCase kMonitorCases[] = {
+    {"idle_unmonitored", false, false, false, true},
+    {"running_monitored", true, false, true, true},
+    {"running_unmonitored", true, false, false, false},
+    {"stepping_unmonitored", true, true, false, true},
+};
+
+class WriteMemoryMonitorTest : public ::testing::TestWithParam<MonitorCase> {};
+
+TEST_P(WriteMemoryMonitorTest, FollowsTheMonitoringRule) {
+    Machine machine;
+    machine.m.Running = GetParam().running;
+    machine.m.StepMode = GetParam().stepMode;
+    machine.m.MonitorMemory = GetParam().monitorMemory;
+    WriteMemory(machine.m, machine.host, 0x2005, 0x5A);
+    EXPECT_EQ(machine.m.Memory[0x2005], 0x5A);
+    EXPECT_EQ(machine.host.dumpCells.size(), GetParam().updatesDump ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, WriteMemoryMonitorTest, ::testing::ValuesIn(kMonitorCases), CaseName);
+
+TEST(Engine, StoresDuringAnUnmonitoredRunLeaveTheDumpAlone) {
+    Machine machine("LXI H,2000H\r\nMVI M,5\r\nINR M\r\nSHLD 3000H\r\nPUSH H\r\nHLT\r\n");
+    machine.m.MonitorMemory = false;
+    ExpectRunsToHalt(machine);
+    EXPECT_EQ(HexBytes(machine.m, 0x2000, 1), "06");
+    EXPECT_EQ(HexBytes(machine.m, 0x3000, 2), "00 20");
+    EXPECT_TRUE(machine.host.dumpCells.empty());
+}
+
+} // namespace
+} // namespace corvane
