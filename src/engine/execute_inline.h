@@ -134,7 +134,7 @@ private:
     int SearchLine(int fromLine, int pc) const;
 };
 
-template <int op> inline int Cpu::Execute() {
+template <int op> [[gnu::always_inline]] inline int Cpu::Execute() {
     constexpr int sss = op & 7;
     constexpr int ddd = (op >> 3) & 7;
     constexpr int rp = (op >> 4) & 3;
@@ -321,7 +321,7 @@ inline void EnsureLineMap(MachineState& m) {
     if (m.CurrentLine < 0 || m.CurrentLine > m.LineCount) m.CurrentLine = 0;
 }
 
-inline void Cpu::TrackLine(bool locateOnly) {
+[[gnu::always_inline]] inline void Cpu::TrackLine(bool locateOnly) {
     if (!m.Running) return;
     const int pc = m.PC;
     if (!locateOnly && !m.StepMode && lines[m.CurrentLine] == pc) [[likely]]
@@ -365,6 +365,9 @@ inline int Cpu::SearchLine(int fromLine, int pc) const {
     CORVANE_OP(h + 0xC) CORVANE_OP(h + 0xD) CORVANE_OP(h + 0xE) CORVANE_OP(h + 0xF)
 
 // One instruction of a run: execute, count T-states, monitor, follow the source line.
+// kMayMonitor false leaves out the register-monitoring test: the run loop uses it for stretches
+// of instructions that start with monitoring off, since the flag changes only during a yield.
+template <bool kMayMonitor = true>
 [[gnu::always_inline]] inline void Step(Cpu& cpu, bool locateOnly) {
     MachineState& m = cpu.m;
     if (!locateOnly) {
@@ -377,9 +380,11 @@ inline int Cpu::SearchLine(int fromLine, int pc) const {
             CORVANE_OP16(0xC0) CORVANE_OP16(0xD0) CORVANE_OP16(0xE0) CORVANE_OP16(0xF0)
         }
         m.TStates += cpu.tstates[op] + extra;
-        if (m.MonitorRegisters) {
-            cpu.host.ShowRegisters(true);
-            cpu.host.Yield();
+        if constexpr (kMayMonitor) {
+            if (m.MonitorRegisters) {
+                cpu.host.ShowRegisters(true);
+                cpu.host.Yield();
+            }
         }
         if (m.CurrentLine < cpu.lineCount) ++m.CurrentLine;
     }

@@ -14,26 +14,50 @@ double RunHost::ClockSeconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+namespace {
+
+// Up to `count` instructions; stops early when the program ends or a stop is requested.
+// Returns the number executed. With kMayMonitor false no yield can happen inside, so only a
+// breakpoint (set here) can raise StopRequested.
+template <bool kMayMonitor>
+std::uint64_t RunStretch(engine_detail::Cpu& cpu, std::uint64_t count, bool testBreakpoints) {
+    MachineState& m = cpu.m;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        engine_detail::Step<kMayMonitor>(cpu, false);
+        if (testBreakpoints && IsBreakpoint(m)) {
+            m.BreakpointHit = true;
+            m.StopRequested = true;
+            return i + 1;
+        }
+        if (!m.Running) return i + 1;
+        if constexpr (kMayMonitor) {
+            if (m.StopRequested) return i + 1;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
 std::uint64_t RunLoop(MachineState& m, const InstructionSet& table, MachineHost& host,
                       bool stopAtBreakpoints, std::uint64_t maxInstructions) {
     engine_detail::EnsureLineMap(m);
     engine_detail::Cpu cpu(m, table, host);
     const bool testBreakpoints = stopAtBreakpoints && !m.Breakpoints.empty();
     std::uint64_t executed = 0;
+    // A stop requested before the loop (during the yield that precedes it) still lets the first
+    // instruction run, as every stop is tested after an instruction.
+    const bool stopAlreadyRequested = m.StopRequested;
     while (executed < maxInstructions) {
-        const std::uint64_t chunk = std::min<std::uint64_t>(100, maxInstructions - executed);
-        for (std::uint64_t i = 0; i < chunk; ++i) {
-            engine_detail::Step(cpu, false);
-            if (testBreakpoints && IsBreakpoint(m)) {
-                m.BreakpointHit = true;
-                m.StopRequested = true;
-            }
-            if (!m.Running || m.StopRequested) return executed + i + 1;
-        }
-        executed += chunk;
+        const std::uint64_t chunk =
+            stopAlreadyRequested ? 1 : std::min<std::uint64_t>(100, maxInstructions - executed);
+        const std::uint64_t done = m.MonitorRegisters ? RunStretch<true>(cpu, chunk, testBreakpoints)
+                                                      : RunStretch<false>(cpu, chunk, testBreakpoints);
+        executed += done;
+        if (done < chunk || !m.Running || m.StopRequested) break;
         if (chunk == 100) {
             host.Yield();
-            if (m.StopRequested) return executed;
+            if (m.StopRequested) break;
         }
     }
     return executed;
