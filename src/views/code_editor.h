@@ -6,6 +6,7 @@
 #include <string>
 
 #include <QPlainTextEdit>
+#include <QPaintEvent>
 
 namespace corvane {
 

@@ -45,22 +45,21 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void applyLayout();
     void placeEntry();
+    void hideEntryBox();
     void moveEntry(int delta);
 
     MachineState& m_;
     MachineHost& host_;
     MemoryGridModel* model_ = nullptr;
     QLineEdit* entry_ = nullptr;
-    int entryCol_ = 1;
-    int entryRow_ = 1;
+    int entryCol_ = -1; // -1: no entry pending
+    int entryRow_ = 0;
     bool rebuilding_ = false;
     bool formHasFocus_ = false;
 };

@@ -1,18 +1,146 @@
 #include "views/memory_grid_model.h"
 
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+
+#include "model/hex_text.h"
 #include "model/machine_state.h"
 
 namespace corvane {
 
+namespace {
+
+const QColor kAddressBackground(255, 255, 192);
+const QColor kDataBackground(255, 255, 255);
+const QColor kBlankAddressBackground(224, 224, 224);
+const QColor kBlankDataBackground(240, 240, 240);
+
+} // namespace
+
 MemoryGridModel::MemoryGridModel(const MachineState& m, QObject* parent)
     : QAbstractTableModel(parent), m_(m) {}
-int MemoryGridModel::rowCount(const QModelIndex&) const { return rows_; }
-int MemoryGridModel::columnCount(const QModelIndex&) const { return 2 * pairs_; }
-QVariant MemoryGridModel::data(const QModelIndex&, int) const { return {}; }
-QVariant MemoryGridModel::headerData(int, Qt::Orientation, int) const { return {}; }
-Qt::ItemFlags MemoryGridModel::flags(const QModelIndex& i) const { return QAbstractTableModel::flags(i); }
-void MemoryGridModel::Rebuild(bool) {}
-void MemoryGridModel::SetCell(int, int, std::uint8_t) {}
-std::int32_t MemoryGridModel::AddressAt(int, int) const { return -1; }
+
+int MemoryGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
+
+int MemoryGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 2 * pairs_;
+}
+
+std::int32_t MemoryGridModel::AddressAt(int modelRow, int pair) const {
+    if (pair < 0 || pair >= pairs_ || modelRow < 0 || modelRow >= rows_) return -1;
+    const std::int64_t address =
+        static_cast<std::int64_t>(start_[static_cast<std::size_t>(pair)]) + modelRow;
+    return address >= 0 && address <= 0xFFFF ? static_cast<std::int32_t>(address) : -1;
+}
+
+QVariant MemoryGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const int pair = index.column() / 2;
+    const bool isData = IsDataColumn(index.column());
+    const std::int32_t address = AddressAt(index.row(), pair);
+    switch (role) {
+    case Qt::DisplayRole:
+        if (address < 0) return QString();
+        if (isData)
+            return QString::fromStdString(HexPad(cache_[CacheIndex(pair, index.row())], 2));
+        return QString::fromStdString(HexPad(static_cast<std::uint64_t>(address), 4));
+    case Qt::BackgroundRole:
+        if (address < 0) return QBrush(isData ? kBlankDataBackground : kBlankAddressBackground);
+        return QBrush(isData ? kDataBackground : kAddressBackground);
+    case Qt::ForegroundRole:
+        return QBrush(Qt::black);
+    case Qt::FontRole:
+        if (!isData) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    default:
+        return {};
+    }
+}
+
+QVariant MemoryGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal) return {};
+    if (role == Qt::DisplayRole)
+        return IsDataColumn(section) ? QStringLiteral("Data") : QStringLiteral("Address");
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    return {};
+}
+
+Qt::ItemFlags MemoryGridModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    // Cells are edited through the grid's own entry box, never through a delegate.
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+bool MemoryGridModel::SizeDiffers() const {
+    return pairs_ != std::max(m_.MemColCount, 0) || rows_ != std::max(m_.MemRowCount, 0);
+}
+
+void MemoryGridModel::Rebuild(bool layout) {
+    if (layout || SizeDiffers()) {
+        beginResetModel();
+        pairs_ = std::max(m_.MemColCount, 0);
+        rows_ = std::max(m_.MemRowCount, 0);
+        start_.assign(static_cast<std::size_t>(pairs_), 0);
+        for (int k = 0; k < pairs_ && k < static_cast<int>(m_.MemColAddress.size()); ++k)
+            start_[static_cast<std::size_t>(k)] = m_.MemColAddress[static_cast<std::size_t>(k)];
+        cache_.assign(static_cast<std::size_t>(pairs_) * static_cast<std::size_t>(rows_), 0);
+        for (int k = 0; k < pairs_; ++k) {
+            for (int r = 0; r < rows_; ++r) {
+                const std::int32_t address = AddressAt(r, k);
+                if (address >= 0) cache_[CacheIndex(k, r)] = m_.Memory[static_cast<std::size_t>(address)];
+            }
+        }
+        endResetModel();
+        return;
+    }
+    // Data only: every byte whose row has an address is read again from memory, at the
+    // pair's current start address; rows past FFFFh keep what they show.
+    for (int k = 0; k < pairs_; ++k) {
+        const std::int64_t start = k < static_cast<int>(m_.MemColAddress.size())
+                                       ? m_.MemColAddress[static_cast<std::size_t>(k)]
+                                       : start_[static_cast<std::size_t>(k)];
+        const std::vector<std::uint8_t> before(cache_.begin() + static_cast<std::ptrdiff_t>(CacheIndex(k, 0)),
+                                               cache_.begin() + static_cast<std::ptrdiff_t>(CacheIndex(k + 1, 0)));
+        for (int r = 0; r < rows_; ++r) {
+            const std::int64_t address = start + r;
+            if (address >= 0 && address <= 0xFFFF)
+                cache_[CacheIndex(k, r)] = m_.Memory[static_cast<std::size_t>(address)];
+        }
+        EmitChangedRuns(k, before);
+    }
+}
+
+void MemoryGridModel::EmitChangedRuns(int pair, const std::vector<std::uint8_t>& before) {
+    const int column = 2 * pair + 1;
+    int r = 0;
+    while (r < rows_) {
+        if (before[static_cast<std::size_t>(r)] == cache_[CacheIndex(pair, r)]) {
+            ++r;
+            continue;
+        }
+        const int first = r;
+        while (r < rows_ && before[static_cast<std::size_t>(r)] != cache_[CacheIndex(pair, r)]) ++r;
+        emit dataChanged(index(first, column), index(r - 1, column), {Qt::DisplayRole});
+    }
+}
+
+void MemoryGridModel::SetCell(int row, int column, std::uint8_t value) {
+    if (row < 1 || row > rows_ || column < 0 || column >= 2 * pairs_ || !IsDataColumn(column)) return;
+    std::uint8_t& cell = cache_[CacheIndex(column / 2, row - 1)];
+    if (cell == value) return;
+    cell = value;
+    const QModelIndex changed = index(row - 1, column);
+    emit dataChanged(changed, changed, {Qt::DisplayRole});
+}
 
 } // namespace corvane

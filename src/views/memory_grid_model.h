@@ -29,15 +29,23 @@ public:
     // Shows `value` at design row `row` (1-based) and grid column `column` (odd = data).
     void SetCell(int row, int column, std::uint8_t value);
 
-    // Address shown at model row `modelRow` of pair `pair`, or -1 past FFFFh.
+    // Address shown at model row `modelRow` of pair `pair` (0-based), or -1 past FFFFh.
     std::int32_t AddressAt(int modelRow, int pair) const;
-    bool IsDataColumn(int column) const { return column % 2 == 1; }
+    static bool IsDataColumn(int column) { return column % 2 == 1; }
+    // True when the grid's size no longer matches the configuration.
+    bool SizeDiffers() const;
 
 private:
+    std::size_t CacheIndex(int pair, int modelRow) const {
+        return static_cast<std::size_t>(pair) * static_cast<std::size_t>(rows_) +
+               static_cast<std::size_t>(modelRow);
+    }
+    void EmitChangedRuns(int pair, const std::vector<std::uint8_t>& before);
+
     const MachineState& m_;
     int pairs_ = 0;
     int rows_ = 0;
-    std::vector<std::int32_t> start_;
+    std::vector<std::int32_t> start_; // pair start addresses as last laid out
     std::vector<std::uint8_t> cache_; // pairs_ * rows_, pair-major
 };
 

@@ -1,23 +1,270 @@
 #include "views/register_panel.h"
 
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QVBoxLayout>
 
+#include "model/hex_text.h"
 #include "model/machine_state.h"
 
 namespace corvane {
 
-RegisterPanel::RegisterPanel(MachineState& m, QWidget* parent) : QGroupBox(parent), m_(m) {}
-void RegisterPanel::ShowRegisters() {}
-void RegisterPanel::ShowFlags() {}
-QLineEdit* RegisterPanel::txtReg(int index) const { return boxes_[static_cast<std::size_t>(index)]; }
-QLabel* RegisterPanel::lblFlag(int index) const { return flags_[static_cast<std::size_t>(index)]; }
-QLabel* RegisterPanel::lblFlagName(int index) const { return flagNames_[static_cast<std::size_t>(index)]; }
-bool RegisterPanel::eventFilter(QObject* w, QEvent* e) { return QGroupBox::eventFilter(w, e); }
-void RegisterPanel::commitBox(int) {}
-void RegisterPanel::canonicalizeBox(int) {}
-std::uint32_t RegisterPanel::boxValue(int) const { return 0; }
-void RegisterPanel::setBoxText(int, const QString&) {}
-void RegisterPanel::toggleFlag(int) {}
+namespace {
+
+// The last n characters of text (all of it when shorter).
+std::string LastChars(const std::string& text, std::size_t n) {
+    return text.size() > n ? text.substr(text.size() - n) : text;
+}
+
+std::string Upper(std::string text) {
+    for (char& ch : text)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return text;
+}
+
+const QColor kChangedColour(192, 0, 0);
+
+} // namespace
+
+RegisterPanel::RegisterPanel(MachineState& m, QWidget* parent) : QGroupBox(parent), m_(m) {
+    setObjectName(QStringLiteral("frmRegs"));
+    setTitle(QStringLiteral("CPU Registers"));
+
+    for (int i = 0; i < kBoxCount; ++i) {
+        auto* box = new QLineEdit(this);
+        box->setObjectName(QStringLiteral("txtReg%1").arg(i));
+        box->installEventFilter(this);
+        boxes_[static_cast<std::size_t>(i)] = box;
+        if (i == kBoxDummy) {
+            // The M slot holds no register: its box exists only to keep the indexes aligned.
+            box->setText(QStringLiteral("Dummy"));
+            box->hide();
+            continue;
+        }
+        const bool wide = i == kBoxSP || i == kBoxPC;
+        box->setMaxLength(wide ? 4 : 2);
+        box->setText(wide ? QStringLiteral("DDDD") : QStringLiteral("00"));
+        box->setFixedWidth(box->fontMetrics().horizontalAdvance(wide ? QStringLiteral("DDDD")
+                                                                     : QStringLiteral("DD")) +
+                           12);
+    }
+    for (int i = 0; i < kBoxCount; ++i) {
+        connect(boxes_[static_cast<std::size_t>(i)], &QLineEdit::textChanged, this,
+                [this, i] { commitBox(i); });
+    }
+    static const char* const kFlagNames[8] = {"S", "Z", "-", "AC", "-", "P", "-", "CY"};
+    for (int i = 0; i < 8; ++i) {
+        // Captions run left to right from bit 7 down to bit 0.
+        auto* name = new QLabel(QString::fromLatin1(kFlagNames[i]), this);
+        name->setObjectName(QStringLiteral("lblFlagName%1").arg(i));
+        name->setAlignment(Qt::AlignCenter);
+        flagNames_[static_cast<std::size_t>(i)] = name;
+        auto* bit = new QLabel(QStringLiteral("0"), this);
+        bit->setObjectName(QStringLiteral("lblFlag%1").arg(i));
+        bit->setAlignment(Qt::AlignCenter);
+        bit->setFrameShape(QFrame::Panel);
+        bit->setFrameShadow(QFrame::Sunken);
+        bit->setCursor(Qt::PointingHandCursor);
+        bit->installEventFilter(this);
+        flags_[static_cast<std::size_t>(i)] = bit;
+    }
+    buildLayout();
+}
+
+void RegisterPanel::buildLayout() {
+    auto box = [this](int index, Qt::Alignment alignment) {
+        QLineEdit* edit = boxes_[static_cast<std::size_t>(index)];
+        edit->setAlignment(alignment);
+        return edit;
+    };
+    auto label = [this](const char* text) { return new QLabel(QString::fromLatin1(text), this); };
+
+    // Each pair reads as one 16-bit word: the left box leans right, the right box left.
+    auto* registers = new QGridLayout;
+    registers->setHorizontalSpacing(2);
+    const struct {
+        const char* left;
+        int leftBox;
+        int rightBox;
+        const char* right;
+    } kPairs[] = {{"A", kBoxA, kBoxFlags, "Flags"},
+                  {"B", kBoxB, kBoxC, "C"},
+                  {"D", kBoxD, kBoxE, "E"},
+                  {"H", kBoxH, kBoxL, "L"}};
+    int row = 0;
+    for (const auto& pair : kPairs) {
+        QLabel* left = label(pair.left);
+        left->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        registers->addWidget(left, row, 0);
+        auto* word = new QHBoxLayout;
+        word->setSpacing(0);
+        word->addWidget(box(pair.leftBox, Qt::AlignRight));
+        word->addWidget(box(pair.rightBox, Qt::AlignLeft));
+        registers->addLayout(word, row, 1);
+        registers->addWidget(label(pair.right), row, 2);
+        ++row;
+    }
+    // SP and PC stand to the right of the H/L row, their names above them.
+    registers->setColumnMinimumWidth(3, 12);
+    registers->addWidget(label("SP"), 2, 4, Qt::AlignBottom);
+    registers->addWidget(label("PC"), 2, 5, Qt::AlignBottom);
+    registers->addWidget(box(kBoxSP, Qt::AlignLeft), 3, 4);
+    registers->addWidget(box(kBoxPC, Qt::AlignLeft), 3, 5);
+    registers->setColumnStretch(6, 1);
+
+    auto* flags = new QGridLayout;
+    flags->setHorizontalSpacing(2);
+    for (int i = 0; i < 8; ++i) {
+        flags->addWidget(flagNames_[static_cast<std::size_t>(i)], 0, i);
+        // lblFlag(i) shows bit i, so the row runs from lblFlag(7) to lblFlag(0).
+        QLabel* bit = flags_[static_cast<std::size_t>(7 - i)];
+        bit->setMinimumWidth(bit->fontMetrics().horizontalAdvance(QStringLiteral("AC")) + 6);
+        flags->addWidget(bit, 1, i);
+    }
+    flags->addWidget(label("Click to toggle flag bits"), 1, 8);
+    flags->setColumnStretch(9, 1);
+
+    auto* panel = new QVBoxLayout(this);
+    panel->addLayout(registers);
+    panel->addSpacing(4);
+    panel->addLayout(flags);
+    panel->addStretch(1);
+}
+
+QLineEdit* RegisterPanel::txtReg(int index) const {
+    return index >= 0 && index < kBoxCount ? boxes_[static_cast<std::size_t>(index)] : nullptr;
+}
+QLabel* RegisterPanel::lblFlag(int index) const {
+    return index >= 0 && index < 8 ? flags_[static_cast<std::size_t>(index)] : nullptr;
+}
+QLabel* RegisterPanel::lblFlagName(int index) const {
+    return index >= 0 && index < 8 ? flagNames_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+std::uint32_t RegisterPanel::fieldValue(int index) const {
+    if (index == kBoxFlags) return m_.Flags;
+    if (index == kBoxSP) return m_.SP;
+    if (index == kBoxPC) return m_.PC;
+    return m_.Reg[static_cast<std::size_t>(index)];
+}
+
+void RegisterPanel::ShowRegisters() {
+    for (int i = 0; i < kBoxCount; ++i) {
+        const std::uint32_t value = fieldValue(i);
+        const bool wide = i == kBoxSP || i == kBoxPC;
+        const QString text = QString::fromStdString(HexPad(value, wide ? 4 : 2));
+        QLineEdit* box = boxes_[static_cast<std::size_t>(i)];
+        // The register slots are rewritten only when their text differs; the change handling
+        // then stores back the value the text came from.
+        const bool slot = i >= kBoxB && i <= kBoxA;
+        if (!slot || box->text() != text) box->setText(text);
+        markChanged(i, shownOnce_ && shown_[static_cast<std::size_t>(i)] != value);
+        shown_[static_cast<std::size_t>(i)] = value;
+    }
+    shownOnce_ = true;
+    ShowFlags();
+}
+
+void RegisterPanel::ShowFlags() {
+    for (int i = 0; i < 8; ++i) {
+        flags_[static_cast<std::size_t>(i)]->setText((m_.Flags >> i) & 1 ? QStringLiteral("1")
+                                                                         : QStringLiteral("0"));
+    }
+}
+
+void RegisterPanel::markChanged(int index, bool changed) {
+    QLineEdit* box = boxes_[static_cast<std::size_t>(index)];
+    if (box->property("changed").toBool() == changed) return;
+    box->setProperty("changed", changed);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Text, changed ? kChangedColour : this->palette().color(QPalette::Text));
+    box->setPalette(palette);
+}
+
+void RegisterPanel::commitBox(int index) {
+    QLineEdit* box = boxes_[static_cast<std::size_t>(index)];
+    const std::string text = box->text().toStdString();
+    const std::uint32_t value = LeadingHexValue(text);
+    // Valid exactly when the text is up to n hexadecimal digits and nothing else.
+    const auto n = static_cast<std::size_t>(box->maxLength());
+    if (LastChars("0000" + HexPad(value, 8), n) != LastChars("0000" + Upper(text), n)) return;
+
+    if (index == kBoxFlags) {
+        m_.Flags = static_cast<std::uint8_t>(value);
+        ShowFlags();
+    } else if (index == kBoxSP) {
+        m_.SP = static_cast<std::uint16_t>(value);
+    } else if (index == kBoxPC) {
+        m_.PC = static_cast<std::uint16_t>(value);
+    } else {
+        m_.Reg[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(value);
+    }
+    if (box->hasFocus()) {
+        // The user's own edit is not a change to point out at the next redraw.
+        shown_[static_cast<std::size_t>(index)] = fieldValue(index);
+        markChanged(index, false);
+    }
+}
+
+void RegisterPanel::canonicalizeBox(int index) {
+    QLineEdit* box = boxes_[static_cast<std::size_t>(index)];
+    const auto n = static_cast<std::size_t>(box->maxLength());
+    const std::uint32_t value = LeadingHexValue(box->text().toStdString());
+    box->setText(QString::fromStdString(LastChars("0000" + HexPad(value, 8), n)));
+}
+
+void RegisterPanel::toggleFlag(int bit) {
+    QLabel* label = flags_[static_cast<std::size_t>(bit)];
+    label->setText(label->text() != QStringLiteral("0") ? QStringLiteral("0") : QStringLiteral("1"));
+    m_.Flags = static_cast<std::uint8_t>(m_.Flags ^ (1u << bit));
+    boxes_[kBoxFlags]->setText(QString::fromStdString(HexPad(m_.Flags, 2)));
+}
+
+bool RegisterPanel::eventFilter(QObject* watched, QEvent* event) {
+    for (int i = 0; i < 8; ++i) {
+        if (watched != flags_[static_cast<std::size_t>(i)]) continue;
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            toggleFlag(i);
+            return true;
+        }
+        return QGroupBox::eventFilter(watched, event);
+    }
+    for (int i = 0; i < kBoxCount; ++i) {
+        QLineEdit* box = boxes_[static_cast<std::size_t>(i)];
+        if (watched != box) continue;
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            // Selected now and again once the focusing click has placed the caret, so that
+            // typing replaces the old value.
+            box->selectAll();
+            QTimer::singleShot(0, box, [box] {
+                if (box->hasFocus()) box->selectAll();
+            });
+            break;
+        case QEvent::FocusOut:
+            if (i != kBoxDummy) canonicalizeBox(i);
+            break;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                emit enterPressed();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        break;
+    }
+    return QGroupBox::eventFilter(watched, event);
+}
 
 } // namespace corvane

@@ -41,18 +41,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildLayout();
     void commitBox(int index);
     void canonicalizeBox(int index);
-    std::uint32_t boxValue(int index) const;
-    void setBoxText(int index, const QString& text);
+    std::uint32_t fieldValue(int index) const;
+    void markChanged(int index, bool changed);
     void toggleFlag(int bit);
 
     MachineState& m_;
     std::array<QLineEdit*, kBoxCount> boxes_{};
     std::array<QLabel*, 8> flags_{};
     std::array<QLabel*, 8> flagNames_{};
+    // Values at the last redraw, so that a redraw can mark the boxes whose value changed.
     std::array<std::uint32_t, kBoxCount> shown_{};
-    bool showing_ = false;
+    bool shownOnce_ = false;
 };
 
 } // namespace corvane
