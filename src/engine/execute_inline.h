@@ -15,34 +15,67 @@
 
 namespace corvane::engine_detail {
 
+// The one-time warning for an instruction the simulator only skips (no interrupts, no ports).
+[[gnu::noinline, gnu::cold]] inline void WarnUnsupported(MachineState& m, MachineHost& host, const char* mnemonic,
+                                                        int op) {
+    m.WarnedOpcodes[static_cast<std::size_t>(op)] = true;
+    host.AppendProgress(std::string("Warning : Instruction ") + mnemonic + " (" +
+                        HexPad(static_cast<std::uint64_t>(op), 2) + "H) not supported.");
+}
+
+// The line search after a jump, call or return gives the same line for the same starting line
+// and PC as long as the line map stays the same, which holds for a whole run (nothing can
+// reassemble during it). Loops therefore find their target here instead of searching.
+struct LineSearchCache {
+    struct Entry {
+        int fromLine = -1;
+        int pc = -1;
+        int found = 0;
+    };
+    std::array<Entry, 64> entries{};
+};
+
 class Cpu {
 public:
-    // The line map cannot change while a Cpu exists (nothing reassembles during a run), so its
-    // address and size are taken once; the engine's own byte stores could otherwise make the
-    // compiler reload them after every instruction.
-    Cpu(MachineState& machine, const InstructionSet& table, MachineHost& host)
+    // A Cpu lives for a stretch of instructions. It works on its own copies of PC, the T-state
+    // count and the current line, which the compiler can then keep in registers (the engine's
+    // byte stores into Memory would otherwise force a reload after each of them); Store() puts
+    // them back before anything outside the engine may look. The line map cannot change while
+    // a Cpu exists (nothing reassembles during a run), so its address and size are taken once.
+    Cpu(MachineState& machine, const InstructionSet& table, MachineHost& host, LineSearchCache& searches)
         : m(machine), tstates(table.TStatesOf.data()), host(host), lines(machine.LineAddress.data()),
-          lineCount(machine.LineCount) {}
+          lineCount(machine.LineCount), searches(searches), pc(machine.PC), tcount(machine.TStates),
+          currentLine(machine.CurrentLine) {}
+
+    void Store() {
+        m.PC = pc;
+        m.TStates = tcount;
+        m.CurrentLine = currentLine;
+    }
 
     MachineState& m;
     const std::uint16_t* const tstates;
     MachineHost& host;
     const int* const lines;
     const int lineCount;
+    LineSearchCache& searches;
+    std::uint16_t pc;
+    std::int64_t tcount;
+    int currentLine;
 
-    std::uint8_t GetReg(int code) const { return code == 6 ? m.Memory[m.hl()] : m.Reg[static_cast<std::size_t>(code + 1)]; }
-    void SetReg(int code, std::uint8_t value) {
+    [[gnu::always_inline]] std::uint8_t GetReg(int code) const { return code == 6 ? m.Memory[m.hl()] : m.Reg[static_cast<std::size_t>(code + 1)]; }
+    [[gnu::always_inline]] void SetReg(int code, std::uint8_t value) {
         if (code == 6)
             WriteMemory(m, host, m.hl(), value);
         else
             m.Reg[static_cast<std::size_t>(code + 1)] = value;
     }
-    std::uint16_t GetPair(int code) const {
+    [[gnu::always_inline]] std::uint16_t GetPair(int code) const {
         if (code == 3) return m.SP;
         return static_cast<std::uint16_t>(m.Reg[static_cast<std::size_t>(2 * code + 1)] << 8 |
                                           m.Reg[static_cast<std::size_t>(2 * code + 2)]);
     }
-    void SetPair(int code, unsigned value) {
+    [[gnu::always_inline]] void SetPair(int code, unsigned value) {
         const auto v = static_cast<std::uint16_t>(value);
         if (code == 3) {
             m.SP = v;
@@ -51,31 +84,31 @@ public:
             m.Reg[static_cast<std::size_t>(2 * code + 2)] = static_cast<std::uint8_t>(v);
         }
     }
-    std::uint8_t Read(unsigned address) const { return m.Memory[static_cast<std::uint16_t>(address)]; }
-    std::uint16_t Read16(unsigned address) const {
+    [[gnu::always_inline]] std::uint8_t Read(unsigned address) const { return m.Memory[static_cast<std::uint16_t>(address)]; }
+    [[gnu::always_inline]] std::uint16_t Read16(unsigned address) const {
         return static_cast<std::uint16_t>(Read(address) | Read(address + 1) << 8);
     }
-    void Write(unsigned address, std::uint8_t value) {
+    [[gnu::always_inline]] void Write(unsigned address, std::uint8_t value) {
         WriteMemory(m, host, static_cast<std::uint16_t>(address), value);
     }
-    void Push(std::uint8_t high, std::uint8_t low) {
+    [[gnu::always_inline]] void Push(std::uint8_t high, std::uint8_t low) {
         Write(m.SP - 1u, high);
         Write(m.SP - 2u, low);
         m.SP = static_cast<std::uint16_t>(m.SP - 2);
     }
-    std::uint16_t Pop() {
+    [[gnu::always_inline]] std::uint16_t Pop() {
         const std::uint16_t value = Read16(m.SP);
         m.SP = static_cast<std::uint16_t>(m.SP + 2);
         return value;
     }
 
-    void SetFlags(std::uint8_t mask, unsigned values) {
+    [[gnu::always_inline]] void SetFlags(std::uint8_t mask, unsigned values) {
         m.Flags = static_cast<std::uint8_t>((m.Flags & ~mask) | (values & mask));
     }
-    int Carry() const { return m.Flags & kFlagCY; }
+    [[gnu::always_inline]] int Carry() const { return m.Flags & kFlagCY; }
 
     // The eight register and immediate arithmetic/logic operations, by the ddd field.
-    void Alu(int operation, std::uint8_t x) {
+    [[gnu::always_inline]] void Alu(int operation, std::uint8_t x) {
         const int a = m.A();
         switch (operation) {
         case 0: Add(a, x, 0); break;          // ADD, ADI
@@ -88,7 +121,7 @@ public:
         default: Subtract(a, x, 0, false); break;     // CMP, CPI: flags as SUB, A unchanged
         }
     }
-    void Add(int a, int x, int k) {
+    [[gnu::always_inline]] void Add(int a, int x, int k) {
         const int r = a + x + k;
         const bool ac = (a & 0xF) + (x & 0xF) + k > 0xF;
         m.A() = static_cast<std::uint8_t>(r);
@@ -96,23 +129,21 @@ public:
                  kSZP[r & 0xFF] | (ac ? kFlagAC : 0) | (r > 0xFF ? kFlagCY : 0));
     }
     // AC here means a borrow out of the low nibble.
-    void Subtract(int a, int x, int k, bool store) {
+    [[gnu::always_inline]] void Subtract(int a, int x, int k, bool store) {
         const int r = a - x - k;
         const bool ac = (a & 0xF) - (x & 0xF) - k < 0;
         if (store) m.A() = static_cast<std::uint8_t>(r);
         SetFlags(kFlagS | kFlagZ | kFlagAC | kFlagP | kFlagCY,
                  kSZP[r & 0xFF] | (ac ? kFlagAC : 0) | (r < 0 ? kFlagCY : 0));
     }
-    void Logic(std::uint8_t result, std::uint8_t ac) {
+    [[gnu::always_inline]] void Logic(std::uint8_t result, std::uint8_t ac) {
         m.A() = result;
         SetFlags(kFlagS | kFlagZ | kFlagAC | kFlagP | kFlagCY, kSZP[result] | ac);
     }
 
     void Warn(const char* mnemonic, int op) {
-        if (m.WarnedOpcodes[static_cast<std::size_t>(op)]) return;
-        m.WarnedOpcodes[static_cast<std::size_t>(op)] = true;
-        host.AppendProgress(std::string("Warning : Instruction ") + mnemonic + " (" +
-                            HexPad(static_cast<std::uint64_t>(op), 2) + "H) not supported.");
+        if (!m.WarnedOpcodes[static_cast<std::size_t>(op)]) [[unlikely]]
+            WarnUnsupported(m, host, mnemonic, op);
     }
 
     // Executes opcode `op`; returns the extra T-states of a taken conditional instruction.
@@ -120,18 +151,6 @@ public:
 
     // Follows the source line of PC after an instruction; see ExecuteInstruction.
     void TrackLine(bool locateOnly);
-
-private:
-    // The line search after a jump, call or return gives the same line for the same starting
-    // line and PC as long as the line map stays the same, which holds for the life of a Cpu (a
-    // run cannot reassemble). Loops therefore find their target here instead of searching.
-    struct LineSearch {
-        int fromLine = -1;
-        int pc = -1;
-        int found = 0;
-    };
-    std::array<LineSearch, 64> m_searches{};
-    int SearchLine(int fromLine, int pc) const;
 };
 
 template <int op> [[gnu::always_inline]] inline int Cpu::Execute() {
@@ -139,26 +158,26 @@ template <int op> [[gnu::always_inline]] inline int Cpu::Execute() {
     constexpr int ddd = (op >> 3) & 7;
     constexpr int rp = (op >> 4) & 3;
     constexpr int low = op & 0xF;
-    const std::uint16_t pc = m.PC;
+    const std::uint16_t here = pc;
 
     if constexpr (op == 0x76) { // HLT
         m.Running = false;
-        m.PC = static_cast<std::uint16_t>(pc + 1);
+        pc = static_cast<std::uint16_t>(here + 1);
     } else if constexpr (op <= 0x3F) {
         if constexpr (sss == 1 && low == 1) { // LXI rp
-            SetPair(rp, Read16(pc + 1u));
-            m.PC = static_cast<std::uint16_t>(pc + 3);
+            SetPair(rp, Read16(here + 1u));
+            pc = static_cast<std::uint16_t>(here + 3);
         } else if constexpr (sss == 1) { // DAD rp: only CY changes
             const unsigned sum = unsigned{GetPair(rp)} + m.hl();
             SetFlags(kFlagCY, sum > 0xFFFF ? kFlagCY : 0);
             SetPair(2, sum);
-            m.PC = static_cast<std::uint16_t>(pc + 1);
+            pc = static_cast<std::uint16_t>(here + 1);
         } else if constexpr (sss == 2 && rp <= 1) { // STAX / LDAX B, D
             if constexpr (low == 2) Write(GetPair(rp), m.A());
             else m.A() = Read(GetPair(rp));
-            m.PC = static_cast<std::uint16_t>(pc + 1);
+            pc = static_cast<std::uint16_t>(here + 1);
         } else if constexpr (sss == 2) { // SHLD, STA, LHLD, LDA
-            const std::uint16_t address = Read16(pc + 1u);
+            const std::uint16_t address = Read16(here + 1u);
             if constexpr (op == 0x22) {
                 Write(address, m.Reg[kRegL]);
                 Write(address + 1u, m.Reg[kRegH]);
@@ -170,19 +189,19 @@ template <int op> [[gnu::always_inline]] inline int Cpu::Execute() {
             } else {
                 m.A() = Read(address);
             }
-            m.PC = static_cast<std::uint16_t>(pc + 3);
+            pc = static_cast<std::uint16_t>(here + 3);
         } else if constexpr (sss == 3) { // INX, DCX: no flags
             SetPair(rp, low == 3 ? GetPair(rp) + 1u : GetPair(rp) - 1u);
-            m.PC = static_cast<std::uint16_t>(pc + 1);
+            pc = static_cast<std::uint16_t>(here + 1);
         } else if constexpr (sss == 4 || sss == 5) { // INR, DCR: CY untouched
             const int v = GetReg(ddd) + (sss == 4 ? 1 : -1);
             const bool ac = sss == 4 ? (v & 0xF) == 0 : (v & 0xF) == 0xF;
             SetReg(ddd, static_cast<std::uint8_t>(v));
             SetFlags(kFlagS | kFlagZ | kFlagAC | kFlagP, kSZP[v & 0xFF] | (ac ? kFlagAC : 0));
-            m.PC = static_cast<std::uint16_t>(pc + 1);
+            pc = static_cast<std::uint16_t>(here + 1);
         } else if constexpr (sss == 6) { // MVI
-            SetReg(ddd, Read(pc + 1u));
-            m.PC = static_cast<std::uint16_t>(pc + 2);
+            SetReg(ddd, Read(here + 1u));
+            pc = static_cast<std::uint16_t>(here + 2);
         } else {
             const int a = m.A();
             if constexpr (op == 0x07) { // RLC
@@ -220,20 +239,20 @@ template <int op> [[gnu::always_inline]] inline int Cpu::Execute() {
             } else if constexpr (op == 0x30) { // SIM
                 Warn("SIM", op);
             } // NOP and the undefined 08h, 10h, 18h, 28h, 38h do nothing
-            m.PC = static_cast<std::uint16_t>(pc + 1);
+            pc = static_cast<std::uint16_t>(here + 1);
         }
     } else if constexpr (op <= 0x7F) { // MOV ddd, sss
         SetReg(ddd, GetReg(sss));
-        m.PC = static_cast<std::uint16_t>(pc + 1);
+        pc = static_cast<std::uint16_t>(here + 1);
     } else if constexpr (op <= 0xBF) { // ADD ... CMP with a register
         Alu(ddd, GetReg(sss));
-        m.PC = static_cast<std::uint16_t>(pc + 1);
+        pc = static_cast<std::uint16_t>(here + 1);
     } else if constexpr (sss == 0) { // Rcc
         if (ConditionMet(m.Flags, ddd)) {
-            m.PC = Pop();
+            pc = Pop();
             return 6;
         }
-        m.PC = static_cast<std::uint16_t>(pc + 1);
+        pc = static_cast<std::uint16_t>(here + 1);
     } else if constexpr (sss == 1 && low == 1) { // POP
         const std::uint16_t value = Pop();
         if constexpr (rp == 3) {
@@ -242,69 +261,69 @@ template <int op> [[gnu::always_inline]] inline int Cpu::Execute() {
         } else {
             SetPair(rp, value);
         }
-        m.PC = static_cast<std::uint16_t>(pc + 1);
+        pc = static_cast<std::uint16_t>(here + 1);
     } else if constexpr (sss == 1) {
-        if constexpr (op == 0xC9) m.PC = Pop();                 // RET
-        else if constexpr (op == 0xE9) m.PC = m.hl();           // PCHL
-        else if constexpr (op == 0xF9) { m.SP = m.hl(); m.PC = static_cast<std::uint16_t>(pc + 1); } // SPHL
-        else m.PC = static_cast<std::uint16_t>(pc + 1);          // D9h: undefined
+        if constexpr (op == 0xC9) pc = Pop();                 // RET
+        else if constexpr (op == 0xE9) pc = m.hl();           // PCHL
+        else if constexpr (op == 0xF9) { m.SP = m.hl(); pc = static_cast<std::uint16_t>(here + 1); } // SPHL
+        else pc = static_cast<std::uint16_t>(here + 1);          // D9h: undefined
     } else if constexpr (sss == 2) { // Jcc
         if (ConditionMet(m.Flags, ddd)) {
-            m.PC = Read16(pc + 1u);
+            pc = Read16(here + 1u);
             return 3;
         }
-        m.PC = static_cast<std::uint16_t>(pc + 3);
+        pc = static_cast<std::uint16_t>(here + 3);
     } else if constexpr (sss == 3) {
         if constexpr (op == 0xC3) { // JMP
-            m.PC = Read16(pc + 1u);
+            pc = Read16(here + 1u);
         } else if constexpr (op == 0xD3 || op == 0xDB) { // OUT, IN: the port byte is skipped
             Warn(op == 0xD3 ? "OUT" : "IN", op);
-            m.PC = static_cast<std::uint16_t>(pc + 2);
+            pc = static_cast<std::uint16_t>(here + 2);
         } else if constexpr (op == 0xE3) { // XTHL
             const std::uint8_t low = Read(m.SP), high = Read(m.SP + 1u);
             Write(m.SP, m.Reg[kRegL]);
             Write(m.SP + 1u, m.Reg[kRegH]);
             m.Reg[kRegL] = low;
             m.Reg[kRegH] = high;
-            m.PC = static_cast<std::uint16_t>(pc + 1);
+            pc = static_cast<std::uint16_t>(here + 1);
         } else if constexpr (op == 0xEB) { // XCHG
             std::swap(m.Reg[kRegD], m.Reg[kRegH]);
             std::swap(m.Reg[kRegE], m.Reg[kRegL]);
-            m.PC = static_cast<std::uint16_t>(pc + 1);
+            pc = static_cast<std::uint16_t>(here + 1);
         } else if constexpr (op == 0xF3 || op == 0xFB) { // DI, EI
             Warn(op == 0xF3 ? "DI" : "EI", op);
-            m.PC = static_cast<std::uint16_t>(pc + 1);
+            pc = static_cast<std::uint16_t>(here + 1);
         } else { // CBh: undefined
-            m.PC = static_cast<std::uint16_t>(pc + 1);
+            pc = static_cast<std::uint16_t>(here + 1);
         }
     } else if constexpr (sss == 4) { // Ccc
         if (ConditionMet(m.Flags, ddd)) {
-            const std::uint16_t target = Read16(pc + 1u);
-            const auto back = static_cast<std::uint16_t>(pc + 3);
+            const std::uint16_t target = Read16(here + 1u);
+            const auto back = static_cast<std::uint16_t>(here + 3);
             Push(static_cast<std::uint8_t>(back >> 8), static_cast<std::uint8_t>(back));
-            m.PC = target;
+            pc = target;
             return 9;
         }
-        m.PC = static_cast<std::uint16_t>(pc + 3);
+        pc = static_cast<std::uint16_t>(here + 3);
     } else if constexpr (sss == 5 && low == 5) { // PUSH
         if constexpr (rp == 3) Push(m.A(), m.Flags);
         else Push(m.Reg[static_cast<std::size_t>(2 * rp + 1)], m.Reg[static_cast<std::size_t>(2 * rp + 2)]);
-        m.PC = static_cast<std::uint16_t>(pc + 1);
+        pc = static_cast<std::uint16_t>(here + 1);
     } else if constexpr (sss == 5) {
         if constexpr (op == 0xCD) { // CALL
-            const std::uint16_t target = Read16(pc + 1u);
-            const auto back = static_cast<std::uint16_t>(pc + 3);
+            const std::uint16_t target = Read16(here + 1u);
+            const auto back = static_cast<std::uint16_t>(here + 3);
             Push(static_cast<std::uint8_t>(back >> 8), static_cast<std::uint8_t>(back));
-            m.PC = target;
+            pc = target;
         } else { // DDh, EDh, FDh: undefined
-            m.PC = static_cast<std::uint16_t>(pc + 1);
+            pc = static_cast<std::uint16_t>(here + 1);
         }
     } else if constexpr (sss == 6) { // ADI ... CPI
-        Alu(ddd, Read(pc + 1u));
-        m.PC = static_cast<std::uint16_t>(pc + 2);
+        Alu(ddd, Read(here + 1u));
+        pc = static_cast<std::uint16_t>(here + 2);
     } else { // RST: no interrupt system, nothing is pushed
         Warn("RST", op);
-        m.PC = static_cast<std::uint16_t>(pc + 1);
+        pc = static_cast<std::uint16_t>(here + 1);
     }
     return 0;
 }
@@ -321,16 +340,25 @@ inline void EnsureLineMap(MachineState& m) {
     if (m.CurrentLine < 0 || m.CurrentLine > m.LineCount) m.CurrentLine = 0;
 }
 
+// Backwards from the line before `fromLine`, then forwards from `fromLine`; 0 when no line
+// assembled code at `pc`.
+inline int SearchLine(const int* lines, int lineCount, int fromLine, int pc) {
+    for (int i = fromLine - 1; i >= 1; --i)
+        if (lines[i] == pc) return i;
+    for (int i = fromLine; i <= lineCount; ++i)
+        if (lines[i] == pc) return i;
+    return 0;
+}
+
 [[gnu::always_inline]] inline void Cpu::TrackLine(bool locateOnly) {
     if (!m.Running) return;
-    const int pc = m.PC;
-    if (!locateOnly && !m.StepMode && lines[m.CurrentLine] == pc) [[likely]]
+    if (!locateOnly && !m.StepMode && lines[currentLine] == pc) [[likely]]
         return;
-    LineSearch& cached = m_searches[static_cast<std::size_t>(pc & 63)];
-    if (cached.fromLine != m.CurrentLine || cached.pc != pc) {
-        cached.fromLine = m.CurrentLine;
+    LineSearchCache::Entry& cached = searches.entries[static_cast<std::size_t>(pc & 63)];
+    if (cached.fromLine != currentLine || cached.pc != pc) {
+        cached.fromLine = currentLine;
         cached.pc = pc;
-        cached.found = SearchLine(m.CurrentLine, pc);
+        cached.found = SearchLine(lines, lineCount, currentLine, pc);
     }
     const int found = cached.found;
     if (found == 0) {
@@ -340,21 +368,12 @@ inline void EnsureLineMap(MachineState& m) {
         }
         return;
     }
-    m.CurrentLine = found;
+    currentLine = found;
     if (locateOnly || m.StepMode)
         host.SelectEditorRange(m.LineStart[static_cast<std::size_t>(found)],
                                m.LineSpan[static_cast<std::size_t>(found)] - 1);
 }
 
-// Backwards from the line before `fromLine`, then forwards from `fromLine`; 0 when no line
-// assembled code at `pc`.
-inline int Cpu::SearchLine(int fromLine, int pc) const {
-    for (int i = fromLine - 1; i >= 1; --i)
-        if (lines[i] == pc) return i;
-    for (int i = fromLine; i <= lineCount; ++i)
-        if (lines[i] == pc) return i;
-    return 0;
-}
 
 #define CORVANE_OP(n) \
     case n: extra = cpu.Execute<n>(); break;
@@ -364,14 +383,15 @@ inline int Cpu::SearchLine(int fromLine, int pc) const {
     CORVANE_OP(h + 0x8) CORVANE_OP(h + 0x9) CORVANE_OP(h + 0xA) CORVANE_OP(h + 0xB)               \
     CORVANE_OP(h + 0xC) CORVANE_OP(h + 0xD) CORVANE_OP(h + 0xE) CORVANE_OP(h + 0xF)
 
-// One instruction of a run: execute, count T-states, monitor, follow the source line.
+// One instruction of a run: execute, count T-states, monitor, follow the source line. The
+// caller stores the Cpu's PC, T-states and line back into the machine state afterwards.
 // kMayMonitor false leaves out the register-monitoring test: the run loop uses it for stretches
 // of instructions that start with monitoring off, since the flag changes only during a yield.
 template <bool kMayMonitor = true>
 [[gnu::always_inline]] inline void Step(Cpu& cpu, bool locateOnly) {
     MachineState& m = cpu.m;
     if (!locateOnly) {
-        const std::uint8_t op = m.Memory[m.PC];
+        const std::uint8_t op = m.Memory[cpu.pc];
         int extra = 0;
         switch (op) {
             CORVANE_OP16(0x00) CORVANE_OP16(0x10) CORVANE_OP16(0x20) CORVANE_OP16(0x30)
@@ -379,14 +399,15 @@ template <bool kMayMonitor = true>
             CORVANE_OP16(0x80) CORVANE_OP16(0x90) CORVANE_OP16(0xA0) CORVANE_OP16(0xB0)
             CORVANE_OP16(0xC0) CORVANE_OP16(0xD0) CORVANE_OP16(0xE0) CORVANE_OP16(0xF0)
         }
-        m.TStates += cpu.tstates[op] + extra;
+        cpu.tcount += cpu.tstates[op] + extra;
         if constexpr (kMayMonitor) {
             if (m.MonitorRegisters) {
+                cpu.Store();
                 cpu.host.ShowRegisters(true);
                 cpu.host.Yield();
             }
         }
-        if (m.CurrentLine < cpu.lineCount) ++m.CurrentLine;
+        if (cpu.currentLine < cpu.lineCount) ++cpu.currentLine;
     }
     cpu.TrackLine(locateOnly);
 }

@@ -20,21 +20,28 @@ namespace {
 // Returns the number executed. With kMayMonitor false no yield can happen inside, so only a
 // breakpoint (set here) can raise StopRequested.
 template <bool kMayMonitor>
-std::uint64_t RunStretch(engine_detail::Cpu& cpu, std::uint64_t count, bool testBreakpoints) {
-    MachineState& m = cpu.m;
-    for (std::uint64_t i = 0; i < count; ++i) {
+std::uint64_t RunStretch(MachineState& m, const InstructionSet& table, MachineHost& host,
+                         engine_detail::LineSearchCache& searches, std::uint64_t count, bool testBreakpoints) {
+    engine_detail::Cpu cpu(m, table, host, searches);
+    std::uint64_t i = 0;
+    while (i < count) {
         engine_detail::Step<kMayMonitor>(cpu, false);
-        if (testBreakpoints && IsBreakpoint(m)) {
-            m.BreakpointHit = true;
-            m.StopRequested = true;
-            return i + 1;
+        ++i;
+        if (testBreakpoints) {
+            cpu.Store();
+            if (IsBreakpoint(m)) {
+                m.BreakpointHit = true;
+                m.StopRequested = true;
+                break;
+            }
         }
-        if (!m.Running) return i + 1;
+        if (!m.Running) break;
         if constexpr (kMayMonitor) {
-            if (m.StopRequested) return i + 1;
+            if (m.StopRequested) break;
         }
     }
-    return count;
+    cpu.Store();
+    return i;
 }
 
 } // namespace
@@ -42,7 +49,7 @@ std::uint64_t RunStretch(engine_detail::Cpu& cpu, std::uint64_t count, bool test
 std::uint64_t RunLoop(MachineState& m, const InstructionSet& table, MachineHost& host,
                       bool stopAtBreakpoints, std::uint64_t maxInstructions) {
     engine_detail::EnsureLineMap(m);
-    engine_detail::Cpu cpu(m, table, host);
+    engine_detail::LineSearchCache searches;
     const bool testBreakpoints = stopAtBreakpoints && !m.Breakpoints.empty();
     std::uint64_t executed = 0;
     // A stop requested before the loop (during the yield that precedes it) still lets the first
@@ -51,8 +58,9 @@ std::uint64_t RunLoop(MachineState& m, const InstructionSet& table, MachineHost&
     while (executed < maxInstructions) {
         const std::uint64_t chunk =
             stopAlreadyRequested ? 1 : std::min<std::uint64_t>(100, maxInstructions - executed);
-        const std::uint64_t done = m.MonitorRegisters ? RunStretch<true>(cpu, chunk, testBreakpoints)
-                                                      : RunStretch<false>(cpu, chunk, testBreakpoints);
+        const std::uint64_t done =
+            m.MonitorRegisters ? RunStretch<true>(m, table, host, searches, chunk, testBreakpoints)
+                               : RunStretch<false>(m, table, host, searches, chunk, testBreakpoints);
         executed += done;
         if (done < chunk || !m.Running || m.StopRequested) break;
         if (chunk == 100) {
