@@ -1,1 +1,418 @@
+// The run logic: one simulation with its messages, pause, breakpoints and resumption, and the
+// CPU commands with step mode.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "run/cpu_commands.h"
+#include "run/simulation.h"
+#include "test_support.h"
+
+namespace corvane {
+namespace {
+
+using testing::Machine;
+using testing::RealInstructionSet;
+using testing::RecordingHost;
+using Strings = std::vector<std::string>;
+using Range = std::pair<int, int>;
+
+constexpr const char* kBreakProgram = "MVI A,1\r\n;BREAK\r\nMVI A,2\r\nHLT\r\n";
+
+void Step(Machine& machine) { StepProgram(machine.m, RealInstructionSet(), machine.host); }
+
+TEST(Simulate, CompileErrorSelectsTheLineAndBeeps) {
+    Machine machine("MVI A,5\r\nFOO\r\nHLT\r\n");
+    machine.m.MonitorRegisters = true;
+    machine.Simulate(SimulationMode::CompileAndRun);
+    const RecordingHost& host = machine.host;
+    EXPECT_EQ(host.progress, (Strings{"Compiling code ...", "Compiler error : Invalid Mnemonic",
+                                      "Press 'Close' to see the line containing the error"}));
+    EXPECT_EQ(host.status.front(), "Compiling code ...");
+    EXPECT_EQ(host.LastStatus(), "Compiler error : Invalid Mnemonic");
+    EXPECT_EQ(host.selections, (std::vector<Range>{{9, 5}}));
+    EXPECT_EQ(host.beeps, 1);
+    EXPECT_EQ(host.captions, (Strings{"Stop", "Close"}));
+    EXPECT_EQ(host.monitorChecks, (std::vector<std::pair<bool, bool>>{{true, true}}));
+    EXPECT_EQ(host.rebuilds, 1);
+    EXPECT_EQ(host.registerRedraws, 1);
+    EXPECT_EQ(host.hides, 0);
+    EXPECT_FALSE(machine.m.Running);
+    EXPECT_EQ(machine.m.A(), 0); // nothing ran
+}
+
+struct CompileOnlyCase {
+    const char* name;
+    double start;
+    double end;
+    const char* status;
+};
+
+const CompileOnlyCase kCompileOnlyCases[] = {
+    {"half_second", 10.0, 10.5, "Compile successful  (0.5 sec)"},
+    {"two_decimals", 3.0, 4.234, "Compile successful  (1.23 sec)"},
+    {"within_clock_resolution", 7.25, 7.25, "Compile successful"},
+};
+
+class CompileOnlyTest : public ::testing::TestWithParam<CompileOnlyCase> {};
+
+TEST_P(CompileOnlyTest, ReportsSuccessWithTheTime) {
+    Machine machine("MVI A,5\r\nHLT\r\n");
+    machine.host.clock = {GetParam().start, GetParam().end};
+    machine.Simulate(SimulationMode::CompileOnly);
+    EXPECT_EQ(machine.host.progress, (Strings{"Compiling code ...", "Compiled successfully"}));
+    EXPECT_EQ(machine.host.LastStatus(), GetParam().status);
+    EXPECT_EQ(machine.host.captions, (Strings{"Stop", "Close"}));
+    EXPECT_EQ(machine.m.TStates, 0);
+    EXPECT_FALSE(machine.m.Running);
+    EXPECT_FALSE(machine.m.NeedsCompile);
+    EXPECT_EQ(machine.m.A(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, CompileOnlyTest, ::testing::ValuesIn(kCompileOnlyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Simulate, RunsToHltAndReportsIt) {
+    Machine machine("MVI A,5\r\nHLT\r\n");
+    machine.Simulate(SimulationMode::CompileAndRun);
+    EXPECT_EQ(machine.host.progress, (Strings{"Compiling code ...", "Compiled successfully",
+                                              "Running program from address 1000 ...", "Execution finished"}));
+    EXPECT_EQ(machine.host.LastStatus(), "Execution finished");
+    EXPECT_NE(std::find(machine.host.status.begin(), machine.host.status.end(), "Running ..."),
+              machine.host.status.end());
+    EXPECT_EQ(machine.host.tstateText, "T states : ??");
+    EXPECT_EQ(machine.host.captions, (Strings{"Stop", "Pause", "Close"}));
+    EXPECT_EQ(machine.host.beeps, 0);
+    EXPECT_EQ(machine.host.hides, 0);
+    EXPECT_FALSE(machine.m.Running);
+    EXPECT_EQ(machine.m.A(), 5);
+    EXPECT_EQ(machine.m.TStates, 12);
+
+    // An unchanged program runs again without assembling.
+    machine.Simulate(SimulationMode::CompileAndRun);
+    EXPECT_EQ(machine.host.progress, (Strings{"Running program from address 1000 ...", "Execution finished"}));
+    EXPECT_EQ(machine.m.TStates, 12);
+}
+
+TEST(Simulate, ProgramWithoutCodeHasNothingToExecute) {
+    Machine machine("; only a comment\r\n");
+    machine.Simulate(SimulationMode::CompileAndRun);
+    EXPECT_EQ(machine.host.progress, (Strings{"Compiling code ...", "Compiled successfully", "No code to execute !"}));
+    EXPECT_EQ(machine.host.LastStatus(), "No code to execute !");
+    EXPECT_EQ(machine.host.beeps, 0);
+    EXPECT_EQ(machine.host.captions, (Strings{"Stop", "Close"}));
+    EXPECT_FALSE(machine.m.Running);
+}
+
+TEST(Simulate, RuntimeErrorIsReportedWithABeep) {
+    Machine machine("MVI A,1\r\n");
+    machine.Simulate(SimulationMode::CompileAndRun);
+    const std::string error = "Runtime error : Missing HLT. Uncompiled address reached";
+    EXPECT_EQ(machine.host.progress.back(), error);
+    EXPECT_EQ(machine.host.LastStatus(), error);
+    EXPECT_EQ(machine.host.beeps, 1);
+    EXPECT_FALSE(machine.m.Running);
+    EXPECT_EQ(machine.host.hides, 0);
+}
+
+TEST(Simulate, BreakpointSuspendsAndHidesTheWindowThenRunResumes) {
+    Machine machine(kBreakProgram);
+    machine.Simulate(SimulationMode::CompileAndRun);
+    EXPECT_EQ(machine.host.progress, (Strings{"Compiling code ...", "Compiled successfully",
+                                              "Running program from address 1000 ...", "Breakpoint encountered"}));
+    EXPECT_EQ(machine.host.LastStatus(), "Breakpoint encountered - execution paused");
+    EXPECT_EQ(machine.host.hides, 1);
+    EXPECT_TRUE(machine.m.Running);
+    EXPECT_TRUE(machine.m.BreakpointHit);
+    EXPECT_TRUE(machine.host.readOnly);
+    EXPECT_EQ(machine.host.selections, (std::vector<Range>{{17, 9}})); // the line of the next instruction
+    EXPECT_EQ(machine.m.A(), 1);
+    EXPECT_EQ(machine.m.PC, 0x1002);
+    EXPECT_EQ(machine.host.captions.back(), "Close");
+
+    machine.Simulate(SimulationMode::CompileAndRun);
+    EXPECT_EQ(machine.host.progress, (Strings{"Resuming program from address 1002 ...", "Execution finished"}));
+    EXPECT_EQ(machine.m.A(), 2);
+    EXPECT_EQ(machine.m.TStates, 7 + 7 + 5); // the count goes on across the resumption
+    EXPECT_EQ(machine.host.hides, 1);
+    EXPECT_FALSE(machine.m.Running);
+}
+
+TEST(Simulate, BreakpointBeforeTheFirstInstructionDoesNotStopTheStart) {
+    Machine machine(";BREAK\r\nMVI A,1\r\nHLT\r\n");
+    machine.Simulate(SimulationMode::CompileAndRun);
+    EXPECT_EQ(machine.host.progress.back(), "Execution finished");
+    EXPECT_EQ(machine.host.hides, 0);
+}
+
+TEST(Simulate, EditedSuspendedProgramIsAssembledAndRestarted) {
+    Machine machine(kBreakProgram);
+    machine.Simulate(SimulationMode::CompileAndRun);
+    ASSERT_TRUE(machine.m.Running);
+    machine.m.NeedsCompile = true;
+    machine.Simulate(SimulationMode::CompileAndRun);
+    EXPECT_EQ(machine.host.progress, (Strings{"Compiling code ...", "Compiled successfully",
+                                              "Running program from address 1000 ...", "Breakpoint encountered"}));
+    EXPECT_EQ(machine.m.TStates, 7);
+}
+
+TEST(Simulate, CompileEndsASuspendedProgram) {
+    Machine machine(kBreakProgram);
+    machine.Simulate(SimulationMode::CompileAndRun);
+    ASSERT_TRUE(machine.m.Running);
+    machine.Simulate(SimulationMode::CompileOnly);
+    EXPECT_FALSE(machine.m.Running);
+    EXPECT_EQ(machine.host.progress, (Strings{"Compiling code ...", "Compiled successfully"}));
+    EXPECT_EQ(machine.m.TStates, 0);
+}
+
+TEST(Simulate, PauseSuspendsAndRunResumesWithTheCountGoingOn) {
+    Machine machine("LOOP: JMP LOOP\r\n");
+    // Yields: 1 before assembling, 2 before the run loop, 3 after the first 100 instructions.
+    machine.host.onYield = [&](int n) { machine.m.StopRequested = n == 3; };
+    machine.Simulate(SimulationMode::CompileAndRun);
+    EXPECT_EQ(machine.host.progress, (Strings{"Compiling code ...", "Compiled successfully",
+                                              "Running program from address 1000 ...", "Execution paused"}));
+    EXPECT_EQ(machine.host.LastStatus(), "Execution paused");
+    EXPECT_TRUE(machine.m.Running);
+    EXPECT_FALSE(machine.m.BreakpointHit);
+    EXPECT_EQ(machine.host.hides, 0);
+    EXPECT_TRUE(machine.host.readOnly);
+    EXPECT_EQ(machine.host.selections, (std::vector<Range>{{0, 16}}));
+    EXPECT_EQ(machine.host.captions, (Strings{"Stop", "Pause", "Close"}));
+    EXPECT_EQ(machine.m.TStates, 100 * 10);
+
+    // Resumed: one yield before the loop, then a pause after another 100 instructions.
+    machine.host.onYield = [&](int n) { machine.m.StopRequested = n == 5; };
+    machine.Simulate(SimulationMode::CompileAndRun);
+    EXPECT_EQ(machine.host.progress, (Strings{"Resuming program from address 1000 ...", "Execution paused"}));
+    EXPECT_EQ(machine.host.captions, (Strings{"Stop", "Pause", "Close", "Pause", "Close"}));
+    EXPECT_EQ(machine.m.TStates, 200 * 10);
+    EXPECT_TRUE(machine.m.Running);
+}
+
+TEST(Simulate, StopDuringAssemblyHaltsTheCompiler) {
+    std::string source;
+    for (int i = 0; i < 150; ++i) source += "NOP\r\n";
+    Machine machine(source + "HLT\r\n");
+    // Yield 1 comes before assembling, yield 2 from the assembler at line 100.
+    machine.host.onYield = [&](int n) { machine.m.StopRequested = n == 2; };
+    machine.Simulate(SimulationMode::CompileAndRun);
+    EXPECT_EQ(machine.host.progress, (Strings{"Compiling code ...", "Compiler halted by user !"}));
+    EXPECT_EQ(machine.host.LastStatus(), "Compiler halted by user !");
+    EXPECT_EQ(machine.host.beeps, 1);
+    EXPECT_TRUE(machine.host.selections.empty());
+    EXPECT_EQ(machine.m.TStates, 0);
+    EXPECT_TRUE(machine.m.NeedsCompile);
+}
+
+TEST(Simulate, StopAfterTheAssemblersLastPollPausesAfterTheFirstInstruction) {
+    Machine machine("MVI A,1\r\nMVI A,2\r\nHLT\r\n");
+    machine.host.onYield = [&](int n) { machine.m.StopRequested = machine.m.StopRequested || n == 1; };
+    machine.Simulate(SimulationMode::CompileAndRun);
+    EXPECT_EQ(machine.host.progress.back(), "Execution paused");
+    EXPECT_EQ(machine.m.A(), 1);
+    EXPECT_EQ(machine.m.TStates, 7);
+    EXPECT_TRUE(machine.m.Running);
+}
+
+struct SecondsCase {
+    const char* name;
+    double seconds;
+    const char* text;
+};
+
+const SecondsCase kSecondsCases[] = {
+    {"one_decimal", 0.5, "0.5"},     {"rounded_to_two", 1.234, "1.23"}, {"whole_keeps_point", 2.0, "2."},
+    {"rounds_up_to_whole", 0.999, "1."}, {"tiny", 0.004, "0."},       {"hundredths", 0.05, "0.05"},
+    {"trailing_zero_dropped", 1.10, "1.1"}, {"two_digits", 12.3, "12.3"},
+};
+
+class FormatSecondsTest : public ::testing::TestWithParam<SecondsCase> {};
+
+TEST_P(FormatSecondsTest, UsesZeroPointHashHash) { EXPECT_EQ(FormatSeconds(GetParam().seconds), GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(Values, FormatSecondsTest, ::testing::ValuesIn(kSecondsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StepProgram, FirstStepOnlyCompilesThenStepsRunToHlt) {
+    Machine machine("MVI A,5\r\nHLT\r\n");
+    machine.ConnectSimulationWindow();
+    Step(machine);
+    EXPECT_EQ(machine.host.simulationWindows, 1);
+    EXPECT_EQ(machine.m.Mode, SimulationMode::CompileOnly);
+    EXPECT_EQ(machine.host.progress, (Strings{"Compiling code ...", "Compiled successfully"}));
+    EXPECT_FALSE(machine.m.Running);
+    EXPECT_EQ(machine.m.A(), 0);
+    EXPECT_EQ(machine.m.TStates, 0);
+
+    Step(machine);
+    EXPECT_EQ(machine.host.simulationWindows, 1);
+    EXPECT_EQ(machine.m.A(), 5);
+    EXPECT_EQ(machine.m.PC, 0x1002);
+    EXPECT_EQ(machine.m.TStates, 7);
+    EXPECT_TRUE(machine.m.Running);
+    EXPECT_TRUE(machine.m.StepMode);
+    EXPECT_TRUE(machine.host.readOnly);
+    EXPECT_EQ(machine.host.LastStatus(), "Running in step mode");
+    EXPECT_EQ(machine.host.selections.back(), (Range{9, 5})); // the HLT's line is next
+    EXPECT_TRUE(machine.host.messages.empty());
+
+    Step(machine);
+    EXPECT_FALSE(machine.m.Running);
+    EXPECT_EQ(machine.host.LastStatus(), "Finished running in step mode");
+    EXPECT_EQ(machine.host.messages,
+              (Strings{"Program halted|Execution of the program halted normally (HLT instruction)"}));
+    EXPECT_FALSE(machine.m.StepMode);
+    EXPECT_FALSE(machine.host.readOnly);
+    EXPECT_EQ(machine.host.selections.back(), (Range{-1, 0}));
+    EXPECT_EQ(machine.m.TStates, 12);
+}
+
+TEST(StepProgram, NoCodeToExecute) {
+    Machine machine("; nothing here\r\n");
+    machine.ConnectSimulationWindow();
+    Step(machine);
+    Step(machine);
+    EXPECT_EQ(machine.host.messages, (Strings{"|There is no code to execute !"}));
+    EXPECT_FALSE(machine.m.Running);
+    EXPECT_TRUE(machine.m.StepMode);
+    EXPECT_TRUE(machine.host.readOnly);
+    EXPECT_EQ(machine.m.TStates, 0);
+}
+
+TEST(StepProgram, RuntimeErrorEndsTheProgramWithItsOwnTitle) {
+    Machine machine("MVI A,1\r\n");
+    machine.ConnectSimulationWindow();
+    Step(machine);
+    Step(machine);
+    EXPECT_FALSE(machine.m.Running);
+    EXPECT_EQ(machine.host.LastStatus(), "Finished running in step mode");
+    EXPECT_EQ(machine.host.messages,
+              (Strings{"Program halted (error)|Runtime error : Missing HLT. Uncompiled address reached"}));
+    EXPECT_TRUE(machine.m.StepMode);
+    EXPECT_TRUE(machine.host.readOnly);
+}
+
+TEST(StepProgram, RestartsAfterAnEndedProgram) {
+    Machine machine("MVI A,1\r\nHLT\r\n");
+    machine.ConnectSimulationWindow();
+    Step(machine);
+    Step(machine);
+    Step(machine);
+    ASSERT_FALSE(machine.m.Running);
+    machine.m.A() = 0;
+    Step(machine); // starts again at the entry address with a new count
+    EXPECT_EQ(machine.m.A(), 1);
+    EXPECT_EQ(machine.m.TStates, 7);
+    EXPECT_TRUE(machine.m.Running);
+}
+
+TEST(StepProgram, ContinuesASuspendedRun) {
+    Machine machine(kBreakProgram);
+    machine.Simulate(SimulationMode::CompileAndRun);
+    ASSERT_TRUE(machine.m.Running);
+    Step(machine);
+    EXPECT_EQ(machine.m.A(), 2);
+    EXPECT_EQ(machine.m.TStates, 14);
+    EXPECT_TRUE(machine.m.StepMode);
+}
+
+TEST(RunProgram, AfterStepsLeavesStepModeAndResumes) {
+    Machine machine("MVI A,1\r\nMVI B,2\r\nHLT\r\n");
+    machine.ConnectSimulationWindow();
+    Step(machine);
+    Step(machine);
+    RunProgram(machine.m, machine.host);
+    EXPECT_FALSE(machine.m.StepMode);
+    EXPECT_EQ(machine.m.Mode, SimulationMode::CompileAndRun);
+    EXPECT_EQ(machine.host.progress, (Strings{"Resuming program from address 1002 ...", "Execution finished"}));
+    EXPECT_EQ(machine.m.Reg[kRegB], 2);
+    EXPECT_EQ(machine.m.TStates, 7 + 7 + 5);
+    EXPECT_FALSE(machine.host.readOnly);
+}
+
+TEST(RunProgram, FromIdleStartsAtTheEntryAddress) {
+    Machine machine(";ORG 2000\r\nMVI A,1\r\nHLT\r\n");
+    machine.ConnectSimulationWindow();
+    RunProgram(machine.m, machine.host);
+    EXPECT_EQ(machine.host.progress.back(), "Execution finished");
+    EXPECT_EQ(machine.host.progress[2], "Running program from address 2000 ...");
+    RunProgram(machine.m, machine.host);
+    EXPECT_EQ(machine.host.progress.front(), "Running program from address 2000 ...");
+}
+
+struct InsertCase {
+    const char* name;
+    const char* selected;
+    const char* replacement;
+};
+
+const InsertCase kInsertCases[] = {
+    {"no_selection", "", "\r\n;BREAK\r\n"},
+    {"selection_stays_in_front", "MVI A,1", "MVI A,1\r\n;BREAK\r\n"},
+};
+
+class InsertBreakpointTest : public ::testing::TestWithParam<InsertCase> {};
+
+TEST_P(InsertBreakpointTest, ReplacesTheSelection) {
+    Machine machine;
+    machine.host.selectedText = GetParam().selected;
+    InsertBreakpoint(machine.host);
+    EXPECT_EQ(machine.host.replacedSelections, Strings{GetParam().replacement});
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, InsertBreakpointTest, ::testing::ValuesIn(kInsertCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ResetCommand, DuringASuspendedRunHaltsFirstAndKeepsTheCount) {
+    Machine machine(kBreakProgram);
+    machine.Simulate(SimulationMode::CompileAndRun);
+    ASSERT_TRUE(machine.m.Running);
+    machine.m.SP = 0x1234;
+    ResetCommand(machine.m, machine.host);
+    EXPECT_FALSE(machine.m.Running);
+    EXPECT_EQ(machine.m.CurrentLine, 0);
+    EXPECT_EQ(machine.host.LastStatus(), "Program halted");
+    EXPECT_FALSE(machine.host.readOnly);
+    EXPECT_EQ(machine.host.selections.back(), (Range{-1, 0}));
+    EXPECT_EQ(machine.m.TStates, 7);
+    EXPECT_EQ(machine.m.A(), 0);
+    EXPECT_EQ(machine.m.Memory[0x1000], 0);
+    EXPECT_EQ(machine.m.PC, 0x1000);
+    EXPECT_EQ(machine.m.SP, 0xFFF0);
+    EXPECT_TRUE(machine.m.NeedsCompile);
+    EXPECT_EQ(machine.host.rebuilds, 2); // the simulation's, then the reset's
+}
+
+TEST(ResetCPU, WithoutMessageHaltsQuietly) {
+    Machine machine(kBreakProgram);
+    machine.Simulate(SimulationMode::CompileAndRun);
+    ASSERT_TRUE(machine.m.Running);
+    const std::size_t statusCount = machine.host.status.size();
+    ResetCPU(machine.m, machine.host, false);
+    EXPECT_FALSE(machine.m.Running);
+    EXPECT_EQ(machine.m.CurrentLine, 0);
+    EXPECT_EQ(machine.host.status.size(), statusCount);
+    EXPECT_TRUE(machine.host.readOnly); // only the Halt with its message makes the editor editable
+    EXPECT_EQ(machine.m.TStates, 7);
+}
+
+TEST(HaltCommand, AtABreakpointKeepsTheMachineState) {
+    Machine machine(kBreakProgram);
+    machine.Simulate(SimulationMode::CompileAndRun);
+    ASSERT_TRUE(machine.m.Running);
+    HaltCommand(machine.m, machine.host);
+    EXPECT_FALSE(machine.m.Running);
+    EXPECT_EQ(machine.m.CurrentLine, 0);
+    EXPECT_EQ(machine.host.LastStatus(), "Program halted");
+    EXPECT_FALSE(machine.host.readOnly);
+    EXPECT_EQ(machine.host.selections.back(), (Range{-1, 0}));
+    EXPECT_EQ(machine.m.A(), 1);
+    EXPECT_EQ(machine.m.PC, 0x1002);
+    EXPECT_EQ(machine.m.Memory[0x1000], 0x3E);
+    EXPECT_EQ(machine.m.TStates, 7);
+}
+
+} // namespace
+} // namespace corvane
