@@ -320,6 +320,7 @@ void MainWindow::ShowSimulationWindow() {
     m_yieldCountdown = 1;
     m_lastEventProcessing = {};
     frmRun()->runModal();
+    // Back in the editor, where a compile error or the next line is shown.
     m_txtCode->setFocus();
 }
 
