@@ -357,9 +357,13 @@ void MemoryGridTest::rebuildCommitsNothing() {
     QTest::keyClick(entry, Qt::Key_Return);
     QCOMPARE(int(m_.Memory[0x1003]), 7);
 
-    // A layout drops the box without writing anything.
+    // A layout drops the box without writing anything, and a rebuild is no edit of the
+    // program: the code in memory still matches it.
     QTest::keyClicks(entry, "8");
+    m_.NeedsCompile = false;
+    grid_->RebuildMemoryGrid();
     relayout();
+    QVERIFY(!m_.NeedsCompile);
     QVERIFY(!entry->isVisible());
     QCOMPARE(int(m_.Memory[0x1004]), 0);
     QCOMPARE(grid_->EntryCol(), -1);
