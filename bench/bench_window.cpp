@@ -1,0 +1,184 @@
+// A continuous run through the real simulation window against the engine alone, in one process
+// on Qt's offscreen platform. Prints rates in million instructions per second and their ratio;
+// nothing here asserts on time.
+//
+//   corvane-bench-window [outer-count]   (hexadecimal, default BF: about 50 million instructions)
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/main_window.h"
+#include "assembler/assemble_program.h"
+#include "run/qt/run_window.h"
+#include "run/simulation.h"
+#include "views/code_editor.h"
+
+using namespace corvane;
+
+namespace {
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A 24-bit down-counter: four instructions per inner pass, FFFFh inner passes per outer one.
+std::string CountingLoop(const std::string& outer) {
+    return "        MVI E," + outer + "\r\n"
+           "OUTER:  LXI B,0FFFFH\r\n"
+           "INNER:  DCX B\r\n"
+           "        MOV A,B\r\n"
+           "        ORA C\r\n"
+           "        JNZ INNER\r\n"
+           "        DCR E\r\n"
+           "        JNZ OUTER\r\n"
+           "        HLT\r\n";
+}
+
+// The same counter storing its low byte on every pass, for the memory monitoring.
+std::string StoringLoop(const std::string& outer) {
+    return "        MVI E," + outer + "\r\n"
+           "OUTER:  LXI B,0FFFFH\r\n"
+           "INNER:  DCX B\r\n"
+           "        MOV A,C\r\n"
+           "        STA 1000H\r\n"
+           "        MOV A,B\r\n"
+           "        ORA C\r\n"
+           "        JNZ INNER\r\n"
+           "        DCR E\r\n"
+           "        JNZ OUTER\r\n"
+           "        HLT\r\n";
+}
+
+class EditorHost : public MachineHost {
+public:
+    std::string text;
+    std::string EditorText() override { return text; }
+    void SetEditorText(const std::string& t) override { text = t; }
+};
+
+struct Measure {
+    std::uint64_t instructions = 0;
+    double seconds = 0;
+    double rate() const { return static_cast<double>(instructions) / seconds / 1e6; }
+};
+
+// The engine alone, as the run loop of a simulation drives it, with a host that does nothing.
+Measure RunEngine(const InstructionSet& table, const std::string& source, bool monitorMemory) {
+    auto machine = std::make_unique<MachineState>();
+    MachineState& m = *machine;
+    EditorHost host;
+    InitMachineState(m);
+    ResetCPU(m, host, false);
+    host.text = source;
+    if (!AssembleProgram(m, table, host)) {
+        std::fprintf(stderr, "assembly failed: %s\n", m.CompileErrorText.c_str());
+        return {};
+    }
+    m.MonitorMemory = monitorMemory;
+    m.MonitorRegisters = false;
+    m.PC = static_cast<std::uint16_t>(m.EntryAddress);
+    m.TStates = 0;
+    m.Running = true;
+    const double start = Now();
+    Measure result;
+    result.instructions = RunLoop(m, table, host, true);
+    result.seconds = Now() - start;
+    return result;
+}
+
+// Runs `command` (which opens the simulation window), calling `whileOpen` once the window shows
+// `caption`, and clicking Close when the simulation has ended. Returns the seconds from the
+// command to the end of the simulation.
+double DriveWindow(MainWindow& window, const std::function<void()>& command,
+                   const std::function<void(RunWindow&)>& whileOpen = {}) {
+    RunWindow* run = window.frmRun();
+    double ended = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (!run->isVisible()) return;
+        if (whileOpen) whileOpen(*run);
+        if (run->btnStop()->text() == "Close" && !run->isSimulating()) {
+            if (ended == 0) ended = Now();
+            run->btnStop()->click();
+        }
+    });
+    closer.start(0);
+    const double start = Now();
+    command();
+    closer.stop();
+    if (ended == 0) ended = Now();
+    return ended - start;
+}
+
+// The program through the real windows: typed into the editor, assembled by Compile (where the
+// monitoring boxes are set as asked), then timed from the Run command to the end of its run.
+Measure RunThroughWindow(MainWindow& window, const std::string& source, std::uint64_t instructions,
+                  bool monitorMemory, bool monitorRegisters) {
+    window.txtCode()->setCrlfText(source);
+    DriveWindow(window, [&] { window.mnuCompile_Click(); }, [&](corvane::RunWindow& run) {
+        if (run.chkMonitorMem()->isChecked() != monitorMemory) run.chkMonitorMem()->click();
+        if (run.chkMonitorReg()->isChecked() != monitorRegisters) run.chkMonitorReg()->click();
+    });
+    Measure result;
+    result.instructions = instructions;
+    result.seconds = DriveWindow(window, [&] { window.mnuRun_Click(); });
+    if (window.statusPanelText(1) != "Execution finished")
+        std::fprintf(stderr, "the run ended with: %s\n", qPrintable(window.statusPanelText(1)));
+    return result;
+}
+
+void Print(const char* name, const Measure& measure) {
+    std::printf("%-44s %12llu instructions  %8.2f M instr/s\n", name,
+                static_cast<unsigned long long>(measure.instructions), measure.rate());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::string outer = argc > 1 ? std::string(argv[1]) + "H" : "0BFH";
+    const std::string leadingZero = (outer[0] >= 'A' && outer[0] <= 'F') ? "0" : "";
+
+    MainWindow window;
+    window.setMessageHandler([](const MessageRequest& request) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(request.title), qPrintable(request.text));
+        return QMessageBox::Ok;
+    });
+    if (!window.StartUp(QCoreApplication::applicationDirPath() + "/InstSet.Dat", QString()))
+        return 1;
+    const InstructionSet& table = window.instructionSet();
+
+    const std::string counting = CountingLoop(leadingZero + outer);
+    // Best of five for both, interleaved, so that neither pays for a cold start.
+    Measure engine, windowed;
+    for (int round = 0; round < 5; ++round) {
+        const Measure e = RunEngine(table, counting, false);
+        if (round == 0 || e.rate() > engine.rate()) engine = e;
+        const Measure w = RunThroughWindow(window, counting, e.instructions, false, false);
+        if (round == 0 || w.rate() > windowed.rate()) windowed = w;
+    }
+    Print("engine alone (RunLoop)", engine);
+    Print("simulation window, no monitoring", windowed);
+    std::printf("window / engine: %.1f %%\n\n", 100.0 * windowed.rate() / engine.rate());
+
+    const std::string storing = StoringLoop(leadingZero + outer);
+    const Measure storingEngine = RunEngine(table, storing, true);
+    Print("engine alone, storing loop", storingEngine);
+    Print("simulation window, \"Monitor memory\" on",
+          RunThroughWindow(window, storing, storingEngine.instructions, true, false));
+
+    const std::string shortLoop = CountingLoop("01");
+    const Measure shortEngine = RunEngine(table, shortLoop, false);
+    Print("simulation window, \"Monitor registers\" on",
+          RunThroughWindow(window, shortLoop, shortEngine.instructions, false, true));
+    return 0;
+}
