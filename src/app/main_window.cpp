@@ -57,7 +57,7 @@ void MainWindow::createLayout() {
 
     // The editor keeps the width it starts with; the memory dump takes all the width the window
     // gains, and both run down to the status bar.
-    m_txtCode->setFixedWidth(m_txtCode->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 40 +
+    m_txtCode->setFixedWidth(m_txtCode->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 52 +
                              m_txtCode->lineNumberAreaWidth() + 24);
     m_txtCode->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     m_grdMem->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -98,7 +98,7 @@ void MainWindow::createLayout() {
     connect(m_txtCode, &CodeEditor::focusGained, this, [this] { m_grdMem->hideEntry(); });
     connect(m_frmRegs, &RegisterPanel::enterPressed, this, [this] { m_txtCode->setFocus(); });
 
-    resize(820, 560);
+    resize(800, 600);
 }
 
 void MainWindow::createActions() {
