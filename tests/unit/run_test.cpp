@@ -308,6 +308,28 @@ TEST(StepProgram, RestartsAfterAnEndedProgram) {
     EXPECT_TRUE(machine.m.Running);
 }
 
+TEST(StepProgram, StartsAfreshAfterARunThatEndedInError) {
+    // The first run stores 1 at 2000h and jumps off the program; the next one finds the 1 and
+    // halts normally.
+    Machine machine("LDA 2000H\r\nORA A\r\nJNZ DONE\r\nMVI A,1\r\nSTA 2000H\r\nJMP 3000H\r\nDONE: HLT\r\n");
+    machine.Simulate(SimulationMode::CompileAndRun);
+    ASSERT_EQ(machine.m.RuntimeErrorText, "Missing HLT. Uncompiled address reached");
+    for (int i = 0; i < 4 && machine.host.messages.empty(); ++i) Step(machine);
+    EXPECT_EQ(machine.host.messages,
+              (Strings{"Program halted|Execution of the program halted normally (HLT instruction)"}));
+    EXPECT_EQ(machine.m.TStates, 13 + 4 + 10 + 5);
+}
+
+TEST(StepProgram, DoesNotWarnAgainAboutAnOpcodeTheLastSimulationWarnedAbout) {
+    Machine machine("OUT 01H\r\nIN 02H\r\nHLT\r\n");
+    machine.Simulate(SimulationMode::CompileOnly);
+    machine.m.WarnedOpcodes[0xD3] = true; // as a run of this program would have left it
+    machine.host.progress.clear();
+    Step(machine);
+    Step(machine);
+    EXPECT_EQ(machine.host.progress, (Strings{"Warning : Instruction IN (DBH) not supported."}));
+}
+
 TEST(StepProgram, ContinuesASuspendedRun) {
     Machine machine(kBreakProgram);
     machine.Simulate(SimulationMode::CompileAndRun);
