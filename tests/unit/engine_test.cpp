@@ -25,7 +25,7 @@ std::string FlagNames(int flags) {
     return text + " )";
 }
 
-// Runs a program to its HLT and reports A and the flag byte.
+// Runs a program and checks that it ended at its HLT, without a run-time error.
 void ExpectRunsToHalt(Machine& machine) {
     machine.Run();
     ASSERT_FALSE(machine.m.Running);
