@@ -264,7 +264,7 @@ void MainWindow::mnuReset_Click() {
 // --- RunHost -------------------------------------------------------------------------------
 
 void MainWindow::ShowRegisters(bool duringRun) {
-    m_frmRegs->ShowRegisters();
+    m_frmRegs->ShowRegisters(!duringRun);
     if (!duringRun) m_statusPanel2->setText(QString::fromStdString(TStateText(m)));
 }
 

@@ -154,33 +154,36 @@ std::uint32_t RegisterPanel::fieldValue(int index) const {
     return m_.Reg[static_cast<std::size_t>(index)];
 }
 
-void RegisterPanel::ShowRegisters() {
+void RegisterPanel::ShowRegisters(bool markChanges) {
     for (int i = 0; i < kBoxCount; ++i) {
         const std::uint32_t value = fieldValue(i);
         const bool wide = i == kBoxSP || i == kBoxPC;
         const QString text = QString::fromStdString(HexPad(value, wide ? 4 : 2));
         QLineEdit* box = boxes_[static_cast<std::size_t>(i)];
-        // The register slots are rewritten only when their text differs; the change handling
-        // then stores back the value the text came from.
-        const bool slot = i >= kBoxB && i <= kBoxA;
-        if (!slot || box->text() != text) box->setText(text);
-        markChanged(i, shownOnce_ && shown_[static_cast<std::size_t>(i)] != value);
-        shown_[static_cast<std::size_t>(i)] = value;
+        // A box is rewritten only when its text differs: writing the same canonical text would
+        // only store back the value it came from.
+        if (box->text() != text) box->setText(text);
+        if (markChanges) {
+            markChanged(i, shownOnce_ && shown_[static_cast<std::size_t>(i)] != value);
+            shown_[static_cast<std::size_t>(i)] = value;
+        }
     }
-    shownOnce_ = true;
+    if (markChanges) shownOnce_ = true;
     ShowFlags();
 }
 
 void RegisterPanel::ShowFlags() {
     for (int i = 0; i < 8; ++i) {
-        flags_[static_cast<std::size_t>(i)]->setText((m_.Flags >> i) & 1 ? QStringLiteral("1")
-                                                                         : QStringLiteral("0"));
+        const QString bit = (m_.Flags >> i) & 1 ? QStringLiteral("1") : QStringLiteral("0");
+        QLabel* label = flags_[static_cast<std::size_t>(i)];
+        if (label->text() != bit) label->setText(bit);
     }
 }
 
 void RegisterPanel::markChanged(int index, bool changed) {
     QLineEdit* box = boxes_[static_cast<std::size_t>(index)];
-    if (box->property("changed").toBool() == changed) return;
+    if (marked_[static_cast<std::size_t>(index)] == changed) return;
+    marked_[static_cast<std::size_t>(index)] = changed;
     box->setProperty("changed", changed);
     QPalette palette = box->palette();
     palette.setColor(QPalette::Text, changed ? kChangedColour : this->palette().color(QPalette::Text));

@@ -24,8 +24,10 @@ public:
 
     explicit RegisterPanel(MachineState& m, QWidget* parent = nullptr);
 
-    // Writes every box and flag bit from the machine state.
-    void ShowRegisters();
+    // Writes every box and flag bit from the machine state. With markChanges the boxes whose
+    // value differs from the last such redraw are marked; the redraws after every instruction
+    // of a monitored run pass false, so the marks compare whole runs and steps and cost nothing.
+    void ShowRegisters(bool markChanges = true);
     // Writes the flag bits (and the Flags box) from the machine state.
     void ShowFlags();
 
@@ -54,6 +56,7 @@ private:
     std::array<QLabel*, 8> flagNames_{};
     // Values at the last redraw, so that a redraw can mark the boxes whose value changed.
     std::array<std::uint32_t, kBoxCount> shown_{};
+    std::array<bool, kBoxCount> marked_{};
     bool shownOnce_ = false;
 };
 
