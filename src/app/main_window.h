@@ -4,11 +4,14 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include <QMainWindow>
+#include <QUrl>
 
 #include "app/message_seam.h"
+#include "app/program_file.h"
 #include "model/instruction_set.h"
 #include "model/machine_state.h"
 #include "run/run_host.h"
@@ -16,13 +19,30 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QToolBar;
 
 namespace corvane {
 
+class AboutWindow;
 class CodeEditor;
+class CopyMemoryDialog;
+class FillMemoryDialog;
+class FindDialog;
+class MemoryColumnsDialog;
 class MemoryGrid;
+class PrintSink;
 class RegisterPanel;
 class RunWindow;
+class SplashWindow;
+
+// What a file dialog is asked for; the handler returns the chosen path, or an empty string when
+// the user cancelled.
+struct FileDialogRequest {
+    enum class Mode { Open, Save } mode = Mode::Open;
+    QString title;
+    QString fileName; // the name the dialog starts with
+};
+using FileDialogHandler = std::function<QString(const FileDialogRequest&)>;
 
 class MainWindow : public QMainWindow, public RunHost {
     Q_OBJECT
@@ -42,6 +62,11 @@ public:
     void UpdateCaption();
 
     void setMessageHandler(MessageHandler handler) { m_messageHandler = std::move(handler); }
+    // Seams for the file dialogs, the desktop's document opener and the printer; the window
+    // tests replace them.
+    void setFileDialogHandler(FileDialogHandler handler) { m_fileDialog = std::move(handler); }
+    void setDocumentOpener(std::function<bool(const QUrl&)> opener) { m_openDocument = std::move(opener); }
+    void setPrintSink(std::unique_ptr<PrintSink> sink);
     QMessageBox::StandardButton ShowMessageBox(const MessageRequest& request);
 
     MachineState& machine() { return *m_machine; }
@@ -54,6 +79,49 @@ public:
     RunWindow* frmRun();
     // Status bar panels: 1 for messages, 2 for the T-state count.
     QString statusPanelText(int panel) const;
+
+    // Program files. ConfirmDiscard is true when the current text may be replaced or closed:
+    // unchanged, answered No, or answered Yes and saved.
+    bool ConfirmDiscard();
+    void NewProgram();
+    void OpenProgram();
+    // True when the text was written; a failure is reported and changes nothing.
+    bool SaveProgram();
+    bool SaveProgramAs();
+    QString AskSaveName();
+
+    // Edit and Help menus.
+    void mnuCut_Click();
+    void mnuCopy_Click();
+    void mnuPaste_Click();
+    void mnuDelete_Click();
+    void mnuSelAll_Click();
+    void mnuFind_Click();
+    void mnuReplace_Click();
+    void mnuReadme_Click();
+    void mnuHelpAbout_Click();
+    void PrintProgram();
+    void PrintMachineState();
+
+    // The memory items of the CPU menu.
+    void mnuMemCols_Click();
+    void mnuMemFill_Click();
+    void mnuMemCopy_Click();
+
+    // Toolbar buttons are found by their tag within their own toolbar ("copy" is in both).
+    void ToolBar_Click(const QString& tag);
+    void Toolbar2_Click(const QString& tag);
+    QToolBar* toolBar() const { return m_toolBar; }
+    QToolBar* toolbar2() const { return m_toolbar2; }
+    QAction* toolButton(QToolBar* bar, const QString& tag) const;
+
+    // Windows created on first use.
+    FindDialog* dlgFind();
+    MemoryColumnsDialog* dlgMemCols();
+    FillMemoryDialog* dlgFillMem();
+    CopyMemoryDialog* dlgCopyMem();
+    AboutWindow* frmAbout();
+    SplashWindow* frmSplash() const { return m_frmSplash; }
 
     // The CPU menu's commands, as their menu items, shortcuts and any toolbar run them.
     void mnuCompile_Click();
@@ -89,10 +157,16 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createActions();
     void createLayout();
+    void createToolbars();
+    // Loads a program that was read successfully: the editor text, the name, the caption.
+    void LoadProgramText(const QString& path, const ProgramText& program);
+    bool WriteProgramTo(const QString& path);
+    QString RunFileDialog(const FileDialogRequest& request);
     // Runs one command unless another is still in progress (a yield inside a step can deliver
     // a second key press).
     template <typename Command> void runCommand(Command command);
@@ -101,6 +175,11 @@ private:
     std::unique_ptr<InstructionSet> m_table;
     MachineState& m;
     MessageHandler m_messageHandler;
+    FileDialogHandler m_fileDialog;
+    std::function<bool(const QUrl&)> m_openDocument;
+    std::unique_ptr<PrintSink> m_printSink;
+    // The open file was not UTF-8; it is written back as Latin-1 while every character fits.
+    bool m_fileIsLatin1 = false;
 
     CodeEditor* m_txtCode = nullptr;
     RegisterPanel* m_frmRegs = nullptr;
@@ -109,9 +188,19 @@ private:
     QLabel* m_statusPanel1 = nullptr;
     QLabel* m_statusPanel2 = nullptr;
     RunWindow* m_frmRun = nullptr;
+    FindDialog* m_dlgFind = nullptr;
+    MemoryColumnsDialog* m_dlgMemCols = nullptr;
+    FillMemoryDialog* m_dlgFillMem = nullptr;
+    CopyMemoryDialog* m_dlgCopyMem = nullptr;
+    AboutWindow* m_frmAbout = nullptr;
+    SplashWindow* m_frmSplash = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QToolBar* m_toolbar2 = nullptr;
 
     QMenu* m_mnuFile = nullptr;
+    QMenu* m_mnuEdit = nullptr;
     QMenu* m_mnuCPU = nullptr;
+    QMenu* m_mnuHelp = nullptr;
     QAction* m_mnuExit = nullptr;
     QAction* m_mnuCompile = nullptr;
     QAction* m_mnuRun = nullptr;

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
 
 namespace corvane {
 
@@ -22,9 +24,10 @@ std::string ToCrlfLineEnds(std::string_view text) {
     return crlf;
 }
 
-std::optional<std::string> ReadProgramFile(const QString& path, QString& error) {
-    if (QFileInfo(path).isDir()) {
-        error = "it is a folder";
+std::optional<ProgramText> ReadProgramFile(const QString& path, QString& error) {
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        error = QStringLiteral("it is a folder");
         return std::nullopt;
     }
     QFile file(path);
@@ -32,12 +35,61 @@ std::optional<std::string> ReadProgramFile(const QString& path, QString& error) 
         error = file.errorString();
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
+    if (file.size() > kMaxProgramFileBytes) {
+        error = QStringLiteral("it is larger than 16 MB, far too large for an 8085 program");
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.read(kMaxProgramFileBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         error = file.errorString();
         return std::nullopt;
     }
-    return ToCrlfLineEnds(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (bytes.size() > kMaxProgramFileBytes) {
+        error = QStringLiteral("it is larger than 16 MB, far too large for an 8085 program");
+        return std::nullopt;
+    }
+    if (bytes.contains('\0')) {
+        error = QStringLiteral("it is not a text file (it contains NUL bytes)");
+        return std::nullopt;
+    }
+
+    ProgramText program;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    program.text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        program.text = QString::fromLatin1(bytes);
+        program.latin1 = true;
+    }
+    program.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    program.text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return program;
+}
+
+QByteArray EncodeProgramText(const QString& text, bool latin1) {
+    QString crlf = text;
+    crlf.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    crlf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    const bool fitsLatin1 =
+        std::all_of(crlf.cbegin(), crlf.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
+    return latin1 && fitsLatin1 ? crlf.toLatin1() : crlf.toUtf8();
+}
+
+bool WriteProgramFile(const QString& path, const QByteArray& bytes, QString& error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 } // namespace corvane

@@ -1,5 +1,6 @@
-// Program files: single-byte text whose lines may end in CR LF, LF or CR; the editor and the
-// assembler work on CR LF text.
+// Program files: text whose lines may end in CR LF, LF or CR. They are read as UTF-8 when they
+// are valid UTF-8 and byte for byte as Latin-1 otherwise, and written back with CR LF line ends
+// in an encoding that keeps every character the editor shows.
 #pragma once
 
 #include <optional>
@@ -13,7 +14,25 @@ namespace corvane {
 // `text` with every CR LF, lone LF and lone CR written as CR LF.
 std::string ToCrlfLineEnds(std::string_view text);
 
-// The whole file as CR LF text, or nothing when it cannot be read (then `error` says why).
-std::optional<std::string> ReadProgramFile(const QString& path, QString& error);
+struct ProgramText {
+    QString text;        // line breaks as '\n', as the editor holds them
+    bool latin1 = false; // the file was not valid UTF-8
+};
+
+// Files larger than this are refused: no 8085 program comes near it.
+inline constexpr qint64 kMaxProgramFileBytes = 16 * 1024 * 1024;
+
+// The whole file, or nothing when it cannot be read or is not a program text (then `error`
+// says why, in words for a message box).
+std::optional<ProgramText> ReadProgramFile(const QString& path, QString& error);
+
+// The bytes to write for `text` (line breaks as '\n'): CR LF line ends; Latin-1 when the file
+// came in as Latin-1 and every character fits, UTF-8 otherwise.
+QByteArray EncodeProgramText(const QString& text, bool latin1);
+
+// Writes `bytes` to `path` through a complete new file that replaces the old one only when it
+// has been written in full, so that a failed save never damages the existing file. Returns false
+// with the system's reason in `error`.
+bool WriteProgramFile(const QString& path, const QByteArray& bytes, QString& error);
 
 } // namespace corvane
