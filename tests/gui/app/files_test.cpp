@@ -1,0 +1,339 @@
+// Program files as a user meets them: the save question before New, Open and closing, saving
+// to places that refuse it, text encodings, and files that are not programs. Every message box
+// and file dialog is answered through the main window's seams.
+#include <memory>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/mount.h>
+
+#include "app/main_window.h"
+#include "app/splash_window.h"
+#include "views/code_editor.h"
+
+using namespace corvane;
+
+namespace {
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A small tmpfs mounted for one test, to have a full disk or a read-only folder at hand.
+class ScratchMount {
+public:
+    ScratchMount(const QString& path, const char* options) : m_path(path) {
+        QDir().mkpath(path);
+        m_mounted = ::mount("tmpfs", path.toLocal8Bit().constData(), "tmpfs", 0, options) == 0;
+    }
+    ~ScratchMount() {
+        if (m_mounted) ::umount(m_path.toLocal8Bit().constData());
+    }
+    bool mounted() const { return m_mounted; }
+    void remountReadOnly() {
+        m_mounted = ::mount("tmpfs", m_path.toLocal8Bit().constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
+                            "size=64k") == 0;
+    }
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+class FilesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void newAsksBeforeDiscarding_data();
+    void newAsksBeforeDiscarding();
+    void saveUntitledWithCancelledDialog();
+    void saveAsWithCancelledDialogKeepsTheName();
+    void openResetsTheMachineAndRefusesNonPrograms_data();
+    void openResetsTheMachineAndRefusesNonPrograms();
+    void encodingsSurviveARoundTrip_data();
+    void encodingsSurviveARoundTrip();
+    void failedSavesKeepTextAndFile_data();
+    void failedSavesKeepTextAndFile();
+    void fileReplacedWhileOpen();
+    void commandLineNameOfANewFile();
+    void closingAsksFirst();
+
+private:
+    void startUp(const QString& file = QString()) {
+        QVERIFY(window->StartUp(CORVANE_INSTSET_PATH, file.isEmpty() ? QString() : file));
+        if (window->frmSplash()) window->frmSplash()->hide();
+    }
+    void type(const QString& text) {
+        window->txtCode()->setFocus();
+        const QStringList lines = text.split('\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0) QTest::keyClick(window->txtCode(), Qt::Key_Return);
+            QTest::keyClicks(window->txtCode(), lines[i]);
+        }
+    }
+    QString text() const { return window->txtCode()->toPlainText(); }
+    MachineState& m() { return window->machine(); }
+
+    std::unique_ptr<MainWindow> window;
+    QTemporaryDir dir;
+    QList<MessageRequest> messages;
+    QList<QMessageBox::StandardButton> answers; // next answers to questions, in order
+    QList<FileDialogRequest> dialogs;
+    QStringList chosenFiles; // next answers of the file dialogs; empty string = cancel
+};
+
+void FilesTest::init() {
+    messages.clear();
+    answers.clear();
+    dialogs.clear();
+    chosenFiles.clear();
+    window = std::make_unique<MainWindow>();
+    window->setMessageHandler([this](const MessageRequest& request) {
+        messages << request;
+        return answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
+    });
+    window->setFileDialogHandler([this](const FileDialogRequest& request) {
+        dialogs << request;
+        return chosenFiles.isEmpty() ? QString() : chosenFiles.takeFirst();
+    });
+}
+
+void FilesTest::cleanup() {
+    if (window) window->machine().Modified = false; // nothing to ask when the window goes
+    window.reset();
+}
+
+void FilesTest::newAsksBeforeDiscarding_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("saveAs"); // answer of the save dialog, when it is asked
+    QTest::addColumn<bool>("discarded");
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << QString() << false;
+    QTest::newRow("no") << int(QMessageBox::No) << QString() << true;
+    // Yes with a cancelled name dialog saves nothing, so nothing may be discarded.
+    QTest::newRow("yes_dialog_cancelled") << int(QMessageBox::Yes) << QString() << false;
+    QTest::newRow("yes_saved") << int(QMessageBox::Yes) << QString("kept.85") << true;
+}
+
+void FilesTest::newAsksBeforeDiscarding() {
+    QFETCH(int, answer);
+    QFETCH(QString, saveAs);
+    QFETCH(bool, discarded);
+    startUp();
+    type("MVI A,5");
+    m().Memory[0x2000] = 0x42;
+    answers << QMessageBox::StandardButton(answer);
+    if (!saveAs.isEmpty()) chosenFiles << dir.filePath(saveAs);
+
+    window->NewProgram();
+
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].title, QStringLiteral("Save changes ?"));
+    QCOMPARE(messages[0].text, QStringLiteral("Save changes to the current program ?"));
+    QCOMPARE(messages[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(text().isEmpty(), discarded);
+    QCOMPARE(m().Modified, !discarded);
+    QCOMPARE(int(m().Memory[0x2000]), discarded ? 0 : 0x42);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Corvane - [untitled]"));
+    if (!saveAs.isEmpty()) QCOMPARE(FileBytes(dir.filePath(saveAs)), QByteArray("MVI A,5"));
+
+    // Without changes New asks nothing.
+    messages.clear();
+    if (discarded) {
+        window->NewProgram();
+        QVERIFY(messages.isEmpty());
+    }
+}
+
+void FilesTest::saveUntitledWithCancelledDialog() {
+    startUp();
+    type("NOP");
+    QVERIFY(!window->SaveProgram());
+    QCOMPARE(dialogs.size(), 1);
+    QCOMPARE(dialogs[0].title, QStringLiteral("Save 8085 code as"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Corvane - [untitled]"));
+    QVERIFY(m().Modified);
+    QVERIFY(messages.isEmpty());
+}
+
+void FilesTest::saveAsWithCancelledDialogKeepsTheName() {
+    const QString path = dir.filePath("first.85");
+    QVERIFY(WriteFile(path, "HLT\r\n"));
+    startUp(path);
+    type("NOP\n");
+    QVERIFY(!window->SaveProgramAs());
+    QCOMPARE(window->windowTitle(), "Corvane - [" + path + "]");
+    QVERIFY(m().Modified);
+    // Save then writes to the same file, CR LF line ends.
+    QVERIFY(window->SaveProgram());
+    QCOMPARE(FileBytes(path), QByteArray("NOP\r\nHLT\r\n"));
+    QVERIFY(!m().Modified);
+}
+
+void FilesTest::openResetsTheMachineAndRefusesNonPrograms_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("program") << QByteArray("MVI A,1\nHLT\n") << true;
+    QTest::newRow("binary") << QByteArray("MZ\x90\0\x03\0\0\0", 8) << false;
+    QTest::newRow("too_large") << QByteArray(17 * 1024 * 1024, ';') << false;
+}
+
+void FilesTest::openResetsTheMachineAndRefusesNonPrograms() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, opens);
+    const QString path = dir.filePath("chosen.85");
+    QVERIFY(WriteFile(path, content));
+    startUp();
+    type("NOP");
+    answers << QMessageBox::No; // discard the typed text
+    m().Memory[0x1234] = 0x99;
+    m().PC = 0x2000;
+    chosenFiles << path;
+
+    window->OpenProgram();
+
+    QCOMPARE(dialogs.size(), 1);
+    QCOMPARE(dialogs[0].title, QStringLiteral("Open 8085 code file"));
+    if (opens) {
+        QCOMPARE(text(), QStringLiteral("MVI A,1\nHLT\n"));
+        QCOMPARE(window->windowTitle(), "Corvane - [" + path + "]");
+        QCOMPARE(int(m().Memory[0x1234]), 0);
+        QCOMPARE(int(m().PC), 0x1000);
+        QVERIFY(m().NeedsCompile);
+        QVERIFY(!m().Modified);
+    } else {
+        QCOMPARE(messages.size(), 2); // the save question, then the refusal with its reason
+        QVERIFY(messages[1].text.contains(path));
+        QCOMPARE(text(), QStringLiteral("NOP"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Corvane - [untitled]"));
+        QCOMPARE(int(m().Memory[0x1234]), 0x99);
+    }
+}
+
+void FilesTest::encodingsSurviveARoundTrip_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("latin1_stays_latin1") << QByteArray("; caf\xe9\r\nHLT\r\n") << QString("; café\nHLT\n")
+                                         << QString() << QByteArray("; caf\xe9\r\nHLT\r\n");
+    QTest::newRow("utf8_stays_utf8") << QByteArray("; \xe2\x86\x92 A\nHLT\n") << QString("; → A\nHLT\n")
+                                     << QString() << QByteArray("; \xe2\x86\x92 A\r\nHLT\r\n");
+    // A character Latin-1 cannot hold turns a Latin-1 file into UTF-8 rather than losing it.
+    QTest::newRow("latin1_needing_utf8") << QByteArray("; \xe9\r\n") << QString("; é\n") << QString("→")
+                                         << QByteArray("\xe2\x86\x92; \xc3\xa9\r\n");
+}
+
+void FilesTest::encodingsSurviveARoundTrip() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, saved);
+    const QString path = dir.filePath("text.85");
+    QVERIFY(WriteFile(path, bytes));
+    startUp(path);
+    QCOMPARE(text(), shown);
+    window->txtCode()->moveCursor(QTextCursor::Start);
+    if (!typed.isEmpty()) window->txtCode()->insertPlainText(typed);
+    QVERIFY(window->SaveProgram());
+    QCOMPARE(FileBytes(path), saved);
+}
+
+void FilesTest::failedSavesKeepTextAndFile_data() {
+    QTest::addColumn<QString>("place");
+    QTest::newRow("folder_vanished") << "vanished";
+    QTest::newRow("read_only_folder") << "read_only";
+    QTest::newRow("full_disk") << "full";
+}
+
+void FilesTest::failedSavesKeepTextAndFile() {
+    QFETCH(QString, place);
+    const QString folder = dir.filePath(place);
+    const QByteArray old = "; the old program\r\nHLT\r\n";
+    std::unique_ptr<ScratchMount> mount;
+    if (place != "vanished") {
+        mount = std::make_unique<ScratchMount>(folder, "size=64k");
+        if (!mount->mounted()) QSKIP("mounting a small tmpfs needs privileges this machine does not give");
+    } else {
+        QVERIFY(QDir().mkpath(folder));
+    }
+    const QString path = folder + "/prog.85";
+    QVERIFY(WriteFile(path, old));
+    startUp(path);
+    if (place == "read_only") mount->remountReadOnly();
+    if (place == "vanished") QVERIFY(QDir(folder).removeRecursively());
+
+    // On the full disk the new text does not fit; elsewhere any text fails.
+    const QString line = place == "full" ? QString(200, 'x') + ";\n" : QString("NOP\n");
+    for (int i = 0; i < (place == "full" ? 400 : 1); ++i) window->txtCode()->insertPlainText(line);
+    const QString typed = text();
+
+    QVERIFY(!window->SaveProgram());
+
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].icon, QMessageBox::Critical);
+    QVERIFY2(messages[0].text.contains(path), qPrintable(messages[0].text));
+    QCOMPARE(text(), typed);
+    QVERIFY(m().Modified);
+    QCOMPARE(window->windowTitle(), "Corvane - [" + path + "]");
+    if (place != "vanished") QCOMPARE(FileBytes(path), old);
+    if (place == "full") QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"prog.85"}); // no leftovers
+}
+
+void FilesTest::fileReplacedWhileOpen() {
+    const QString path = dir.filePath("shared.85");
+    QVERIFY(WriteFile(path, "HLT\r\n"));
+    startUp(path);
+    type("NOP\n");
+    // Someone replaces the file; saving writes the editor's text over it.
+    QVERIFY(QFile::remove(path));
+    QVERIFY(WriteFile(path, "; somebody else's\r\n"));
+    QVERIFY(window->SaveProgram());
+    QCOMPARE(FileBytes(path), QByteArray("NOP\r\nHLT\r\n"));
+    // Replaced by a folder of the same name: the save fails, and nothing is lost.
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkdir(path));
+    type("NOP\n");
+    QVERIFY(!window->SaveProgram());
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(m().Modified);
+    QCOMPARE(text(), QStringLiteral("NOP\nNOP\nHLT\n"));
+}
+
+void FilesTest::commandLineNameOfANewFile() {
+    const QString path = dir.filePath("new one.85");
+    startUp('"' + path + '"');
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(window->windowTitle(), "Corvane - [" + path + "]");
+    QVERIFY(text().isEmpty());
+    type("HLT");
+    QVERIFY(window->SaveProgram());
+    QVERIFY(dialogs.isEmpty()); // saved under the name it was started with
+    QCOMPARE(FileBytes(path), QByteArray("HLT"));
+}
+
+void FilesTest::closingAsksFirst() {
+    startUp();
+    type("NOP");
+    answers << QMessageBox::Cancel;
+    QVERIFY(!window->close());
+    QVERIFY(window->isVisible());
+    QCOMPARE(text(), QStringLiteral("NOP"));
+    answers << QMessageBox::No;
+    QVERIFY(window->close());
+    QCOMPARE(messages.size(), 2);
+}
+
+QTEST_MAIN(FilesTest)
+#include "files_test.moc"
