@@ -1,0 +1,186 @@
+#include "app/splash_window.h"
+
+#include <QDesktopServices>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+#include "app/version.h"
+#include "model/machine_state.h"
+
+// The logo lives in a resource file of a static library, which has to be registered by name
+// before its first use, from outside any namespace.
+static void InitBrandingResource() {
+    static bool done = false;
+    if (done)
+        return;
+    Q_INIT_RESOURCE(branding);
+    done = true;
+}
+
+namespace corvane {
+
+namespace {
+
+constexpr int kLogoSide = 96;
+
+QLabel* AddLabel(QWidget* parent, const char* name, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+} // namespace
+
+QPixmap LogoPixmap(int side) {
+    InitBrandingResource();
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(QStringLiteral(":/branding/logo.svg"));
+    if (renderer.isValid()) {
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+    }
+    return pixmap;
+}
+
+SplashWindow::SplashWindow(MachineState& machine, QWidget* mainWindow)
+    : QWidget(mainWindow, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m(machine), m_mainWindow(mainWindow) {
+    setObjectName(QStringLiteral("frmSplash"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    // Closing the splash must never count as closing the program's last window.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    // Key presses reach the splash once it has the focus.
+    setFocusPolicy(Qt::StrongFocus);
+    openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+
+    m_fraSplash = new QFrame(this);
+    m_fraSplash->setObjectName(QStringLiteral("fraSplash"));
+    m_fraSplash->setFrameShape(QFrame::Box);
+    m_fraSplash->setAutoFillBackground(true);
+    QPalette background = m_fraSplash->palette();
+    background.setColor(QPalette::Window, QColor(255, 255, 240));
+    background.setColor(QPalette::WindowText, Qt::black);
+    m_fraSplash->setPalette(background);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_fraSplash);
+
+    QLabel* imgLogo = AddLabel(m_fraSplash, "imgLogo", QString());
+    imgLogo->setPixmap(LogoPixmap(kLogoSide));
+    imgLogo->setAlignment(Qt::AlignCenter);
+
+    QLabel* lblProductName =
+        AddLabel(m_fraSplash, "lblProductName", QString::fromLatin1(kProductName));
+    QFont titleFont = lblProductName->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 2.4);
+    titleFont.setBold(true);
+    lblProductName->setFont(titleFont);
+
+    QLabel* lblVersion = AddLabel(m_fraSplash, "lblVersion", VersionText());
+    QLabel* lblPlatform = AddLabel(m_fraSplash, "lblPlatform", QStringLiteral("Windows 95/98/NT"));
+    QLabel* lblLicenseTo =
+        AddLabel(m_fraSplash, "lblLicenseTo",
+                 QStringLiteral("Free for everyone teaching or learning the 8085."));
+    QLabel* lblWarning =
+        AddLabel(m_fraSplash, "lblWarning",
+                 QStringLiteral("Copy and share it freely, unchanged; it comes with no warranty."));
+
+    m_lblURL = AddLabel(m_fraSplash, "lblURL", QString::fromLatin1(kWebAddress));
+    QFont linkFont = m_lblURL->font();
+    linkFont.setUnderline(true);
+    m_lblURL->setFont(linkFont);
+    QPalette linkPalette = m_lblURL->palette();
+    linkPalette.setColor(QPalette::WindowText, Qt::blue);
+    m_lblURL->setPalette(linkPalette);
+    m_lblURL->setCursor(Qt::PointingHandCursor);
+
+    auto* grid = new QGridLayout(m_fraSplash);
+    grid->setContentsMargins(18, 18, 18, 14);
+    grid->setHorizontalSpacing(18);
+    grid->setColumnStretch(1, 1);
+    grid->addWidget(imgLogo, 0, 0, 4, 1, Qt::AlignTop);
+    grid->addWidget(lblProductName, 0, 1);
+    grid->addWidget(lblVersion, 1, 1);
+    grid->addWidget(lblPlatform, 2, 1);
+    grid->setRowStretch(3, 1);
+    grid->addWidget(lblLicenseTo, 4, 0, 1, 2);
+    grid->addWidget(lblWarning, 5, 0, 1, 2);
+    grid->addWidget(m_lblURL, 6, 0, 1, 2, Qt::AlignLeft);
+
+    setFixedSize(sizeHint().expandedTo(QSize(440, 260)));
+
+    if (m_mainWindow)
+        m_mainWindow->installEventFilter(this);
+}
+
+void SplashWindow::showCentered() {
+    const QScreen* target = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (target) {
+        const QRect area = target->geometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
+    show();
+}
+
+void SplashWindow::mousePressEvent(QMouseEvent* event) {
+    // Clicks on the labels and the logo arrive here, as they do not handle the mouse.
+    if (childAt(event->position().toPoint()) == m_lblURL)
+        lblURL_Click();
+    else
+        CloseSplash();
+    event->accept();
+}
+
+void SplashWindow::keyPressEvent(QKeyEvent* event) {
+    CloseSplash();
+    event->accept();
+}
+
+void SplashWindow::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    CloseUnlessStartingUp();
+}
+
+void SplashWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        CloseUnlessStartingUp();
+}
+
+bool SplashWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The user activating the main window after start-up dismisses the splash.
+    if (watched == m_mainWindow && event->type() == QEvent::WindowActivate)
+        CloseUnlessStartingUp();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SplashWindow::lblURL_Click() {
+    if (openUrl)
+        openUrl(QUrl(QString::fromLatin1(kWebAddress)));
+    CloseSplash();
+}
+
+void SplashWindow::CloseUnlessStartingUp() {
+    if (!m.StartingUp)
+        CloseSplash();
+}
+
+void SplashWindow::CloseSplash() {
+    if (!isVisible())
+        return;
+    hide();
+    if (m_mainWindow && m_mainWindow->isVisible())
+        emit closed();
+}
+
+} // namespace corvane
