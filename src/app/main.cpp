@@ -1,13 +1,48 @@
 // corvane: the desktop program. The command line may name one program file to open.
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QSocketNotifier>
 
 #include "app/main_window.h"
+
+namespace {
+
+// A termination signal is turned into an event of the user-interface thread: the handler only
+// writes one byte to a socket that the event loop watches.
+int g_signalSockets[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalSockets[0], &byte, 1);
+}
+
+void WatchTerminationSignals(corvane::MainWindow& window) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalSockets) != 0) return;
+    auto* notifier = new QSocketNotifier(g_signalSockets[1], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+        char byte;
+        [[maybe_unused]] const auto read = ::read(g_signalSockets[1], &byte, 1);
+        window.RequestShutdown(false);
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Corvane");
     const QStringList arguments = QApplication::arguments();
     corvane::MainWindow window;
+    WatchTerminationSignals(window);
     if (!window.StartUp(QCoreApplication::applicationDirPath() + "/InstSet.Dat",
                         arguments.size() > 1 ? arguments.at(1) : QString()))
         return 1;

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -441,13 +442,43 @@ bool MainWindow::SaveProgramAs() {
     return WriteProgramTo(path);
 }
 
+void MainWindow::RequestShutdown(bool askToSave) {
+    if (m_frmRun != nullptr && m_frmRun->isSimulating()) {
+        // Deep inside the run's yield: stop the run and finish once it has unwound.
+        m.StopRequested = true;
+        if (m_pendingShutdown != PendingShutdown::Quit)
+            m_pendingShutdown = askToSave ? PendingShutdown::Close : PendingShutdown::Quit;
+        return;
+    }
+    if (askToSave)
+        close();
+    else
+        m_quit();
+}
+
+void MainWindow::FinishPendingShutdown() {
+    if (m_pendingShutdown == PendingShutdown::None) return;
+    const PendingShutdown pending = m_pendingShutdown;
+    m_pendingShutdown = PendingShutdown::None;
+    m_frmRun->hideWindow();
+    QTimer::singleShot(0, this, [this, pending] {
+        if (pending == PendingShutdown::Close)
+            close();
+        else
+            m_quit();
+    });
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_frmRun != nullptr && m_frmRun->isSimulating()) {
+        event->ignore();
+        RequestShutdown(true);
+        return;
+    }
     if (!ConfirmDiscard()) {
         event->ignore();
         return;
     }
-    // A run in progress ends at its next yield; the windows go with the main window.
-    m.StopRequested = true;
     event->accept();
 }
 
@@ -543,7 +574,10 @@ RunWindow* MainWindow::frmRun() {
     if (m_frmRun == nullptr) {
         m_frmRun = new RunWindow(m, this);
         m_frmRun->setWindowIcon(windowIcon());
-        m_frmRun->setSimulation([this] { Simulate(m, *m_table, *this); });
+        m_frmRun->setSimulation([this] {
+            Simulate(m, *m_table, *this);
+            FinishPendingShutdown();
+        });
     }
     return m_frmRun;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QUrl>
 
@@ -67,6 +68,8 @@ public:
     void setFileDialogHandler(FileDialogHandler handler) { m_fileDialog = std::move(handler); }
     void setDocumentOpener(std::function<bool(const QUrl&)> opener) { m_openDocument = std::move(opener); }
     void setPrintSink(std::unique_ptr<PrintSink> sink);
+    // How the program ends after a termination signal (QCoreApplication::quit by default).
+    void setQuitHandler(std::function<void()> quit) { m_quit = std::move(quit); }
     QMessageBox::StandardButton ShowMessageBox(const MessageRequest& request);
 
     MachineState& machine() { return *m_machine; }
@@ -79,6 +82,11 @@ public:
     RunWindow* frmRun();
     // Status bar panels: 1 for messages, 2 for the T-state count.
     QString statusPanelText(int panel) const;
+
+    // Ends the program from outside the menus: the window manager's close (askToSave) or a
+    // termination signal. A run in progress is stopped first and ends at its next yield; the
+    // program then closes (asking to save when askToSave) or quits.
+    void RequestShutdown(bool askToSave);
 
     // Program files. ConfirmDiscard is true when the current text may be replaced or closed:
     // unchanged, answered No, or answered Yes and saved.
@@ -167,6 +175,9 @@ private:
     void LoadProgramText(const QString& path, const ProgramText& program);
     bool WriteProgramTo(const QString& path);
     QString RunFileDialog(const FileDialogRequest& request);
+    // After a run that a shutdown request stopped: hides the simulation window and closes or
+    // quits from the main event loop.
+    void FinishPendingShutdown();
     // Runs one command unless another is still in progress (a yield inside a step can deliver
     // a second key press).
     template <typename Command> void runCommand(Command command);
@@ -178,6 +189,7 @@ private:
     FileDialogHandler m_fileDialog;
     std::function<bool(const QUrl&)> m_openDocument;
     std::unique_ptr<PrintSink> m_printSink;
+    std::function<void()> m_quit = [] { QCoreApplication::quit(); };
     // The open file was not UTF-8; it is written back as Latin-1 while every character fits.
     bool m_fileIsLatin1 = false;
 
@@ -214,6 +226,8 @@ private:
     QAction* m_mnuReset = nullptr;
 
     bool m_commandRunning = false;
+    enum class PendingShutdown { None, Close, Quit };
+    PendingShutdown m_pendingShutdown = PendingShutdown::None;
     // Yield bookkeeping: the clock is read only every few calls, and events are processed only
     // when some milliseconds have passed since the last time.
     int m_yieldCountdown = 1;

@@ -1,0 +1,215 @@
+// Programs that run away, and the program being shut down while one runs: every run ends at its
+// next yield or by itself, the main window stays usable, and shutting down exits cleanly.
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "app/main_window.h"
+#include "app/splash_window.h"
+#include "run/qt/run_window.h"
+#include "views/code_editor.h"
+
+using namespace corvane;
+
+namespace {
+
+class Poller {
+public:
+    explicit Poller(std::function<bool()> tick) : m_tick(std::move(tick)) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_tick()) m_timer.stop();
+        });
+        m_timer.start(5);
+    }
+
+private:
+    std::function<bool()> m_tick;
+    QTimer m_timer;
+};
+
+} // namespace
+
+class ShutdownRunawayTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void runawaysEndAndLeaveTheWindowUsable_data();
+    void runawaysEndAndLeaveTheWindowUsable();
+    void warningsDoNotGrowWithTheRun();
+    void terminationSignalDuringARunQuits();
+    void windowManagerCloseDuringARunAsksThenCloses();
+    void terminationSignalEndsTheProgramCleanly();
+
+private:
+    void startWith(const QString& program) {
+        QVERIFY(window->StartUp(CORVANE_INSTSET_PATH, QString()));
+        if (window->frmSplash()) window->frmSplash()->hide();
+        window->txtCode()->setPlainText(program);
+        press(Qt::Key_unknown);
+    }
+    // A key for the main window. The offscreen platform keeps a hidden modal dialog as its
+    // focus window, where a window manager would give the focus back; do what it would.
+    void press(Qt::Key key) {
+        if (QApplication::activeWindow() != window.get()) QApplication::setActiveWindow(window.get());
+        window->txtCode()->setFocus();
+        if (key != Qt::Key_unknown) QTest::keyClick(window->txtCode(), key);
+    }
+    // F5; `duringRun` is called once the run has started and has run a while.
+    void runWhile(const std::function<void()>& duringRun) {
+        RunWindow* run = window->frmRun();
+        bool acted = false;
+        Poller poller([&] {
+            if (!acted && run->isSimulating() && run->btnStop()->text() == "Pause" &&
+                window->machine().TStates > 100000) {
+                acted = true;
+                duringRun();
+            }
+            if (run->isVisible() && !run->isSimulating() && run->btnStop()->text() == "Close") {
+                run->btnStop()->click();
+                return true;
+            }
+            return false;
+        });
+        press(Qt::Key_F5);
+    }
+    QStringList progress() const {
+        QStringList lines;
+        const QListWidget* list = window->frmRun()->lstProgress();
+        for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
+        return lines;
+    }
+
+    std::unique_ptr<MainWindow> window;
+    QList<MessageRequest> messages;
+};
+
+void ShutdownRunawayTest::init() {
+    messages.clear();
+    window = std::make_unique<MainWindow>();
+    window->setMessageHandler([this](const MessageRequest& request) {
+        messages << request;
+        return QMessageBox::No;
+    });
+}
+
+void ShutdownRunawayTest::cleanup() {
+    if (window) window->machine().Modified = false;
+    window.reset();
+}
+
+void ShutdownRunawayTest::runawaysEndAndLeaveTheWindowUsable_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("lastLine");
+    QTest::newRow("endless_loop_paused_by_close_box") << "LOOP: INX B\nJMP LOOP\n" << "Execution paused";
+    // The return addresses run down through all of memory until they overwrite the CALL.
+    QTest::newRow("endless_call_recursion") << "DEEP: CALL DEEP\n"
+                                            << "Runtime error : Missing HLT. Uncompiled address reached";
+    QTest::newRow("jump_into_data") << "JMP 3000H\nHLT\n"
+                                    << "Runtime error : Missing HLT. Uncompiled address reached";
+}
+
+void ShutdownRunawayTest::runawaysEndAndLeaveTheWindowUsable() {
+    QFETCH(QString, program);
+    QFETCH(QString, lastLine);
+    startWith(program);
+    RunWindow* run = window->frmRun();
+    // A run still going after 100,000 T-states is stopped with the close box.
+    runWhile([run] { run->close(); });
+    QCOMPARE(progress().last(), lastLine);
+    QVERIFY(!run->isVisible());
+    // The main window answers: Halt, then an edit.
+    press(Qt::Key_F9);
+    QVERIFY(!window->machine().Running);
+    QCOMPARE(window->statusPanelText(1), QStringLiteral("Program halted"));
+    QVERIFY(!window->txtCode()->isReadOnly());
+    QTest::keyClicks(window->txtCode(), "NOP");
+    QVERIFY(window->txtCode()->toPlainText().startsWith("NOP"));
+}
+
+void ShutdownRunawayTest::warningsDoNotGrowWithTheRun() {
+    startWith("LOOP: OUT 01H\nIN 02H\nJMP LOOP\n");
+    RunWindow* run = window->frmRun();
+    runWhile([run] { run->btnStop()->click(); });
+    QCOMPARE(progress(), (QStringList{"Compiling code ...", "Compiled successfully", "Running program from address 1000 ...",
+                                      "Warning : Instruction OUT (D3H) not supported.",
+                                      "Warning : Instruction IN (DBH) not supported.", "Execution paused"}));
+    QVERIFY(window->machine().TStates > 100000);
+}
+
+void ShutdownRunawayTest::terminationSignalDuringARunQuits() {
+    startWith("LOOP: INX B\nJMP LOOP\n");
+    window->txtCode()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(window->txtCode(), "; unsaved");
+    RunWindow* run = window->frmRun();
+    bool quit = false;
+    window->setQuitHandler([&quit] { quit = true; });
+    bool asked = false;
+    Poller poller([&] {
+        if (run->isSimulating() && window->machine().TStates > 100000) {
+            window->RequestShutdown(false);
+            asked = true;
+            return true;
+        }
+        return false;
+    });
+    press(Qt::Key_F5); // returns once the stopped run has unwound
+    QVERIFY(asked);
+    QVERIFY(!run->isVisible());
+    QVERIFY(window->machine().StopRequested);
+    QTRY_VERIFY(quit);
+    QVERIFY(messages.isEmpty()); // a termination signal asks nothing
+}
+
+void ShutdownRunawayTest::windowManagerCloseDuringARunAsksThenCloses() {
+    startWith("LOOP: INX B\nJMP LOOP\n");
+    window->txtCode()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(window->txtCode(), "; unsaved");
+    RunWindow* run = window->frmRun();
+    Poller poller([&] {
+        if (run->isSimulating() && window->machine().TStates > 100000) {
+            window->close(); // what the window manager's close does
+            return true;
+        }
+        return false;
+    });
+    press(Qt::Key_F5);
+    QVERIFY(!run->isVisible());
+    QTRY_VERIFY(!window->isVisible());
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].title, QStringLiteral("Save changes ?"));
+}
+
+void ShutdownRunawayTest::terminationSignalEndsTheProgramCleanly() {
+    const QString program = QCoreApplication::applicationDirPath() + "/corvane";
+    if (!QFileInfo::exists(program)) QSKIP("the corvane program is not built next to the tests");
+    QTemporaryDir dir;
+    const QString file = dir.filePath("loop.85");
+    QFile source(file);
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write("LOOP: JMP LOOP\r\n");
+    source.close();
+    QProcess corvane;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    corvane.setProcessEnvironment(environment);
+    corvane.start(program, {file});
+    QVERIFY(corvane.waitForStarted());
+    QTest::qWait(700); // let it reach its event loop
+    QCOMPARE(corvane.state(), QProcess::Running);
+    corvane.terminate(); // SIGTERM
+    QVERIFY(corvane.waitForFinished(5000));
+    QCOMPARE(corvane.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(corvane.exitCode(), 0);
+}
+
+QTEST_MAIN(ShutdownRunawayTest)
+#include "shutdown_runaway_test.moc"
