@@ -55,6 +55,7 @@ MainWindow::MainWindow(QWidget* parent)
       m_messageHandler(ModalMessageHandler(this)) {
     setObjectName("frmMain");
     InitAppIcons();
+    setWindowIcon(QIcon(LogoPixmap(64)));
     createLayout();
     createActions();
     createToolbars();
@@ -538,17 +539,26 @@ void MainWindow::PrintMachineState() { m_printSink->Print(MachineStatePrintout(m
 // --- Memory dialogs ------------------------------------------------------------------------
 
 MemoryColumnsDialog* MainWindow::dlgMemCols() {
-    if (m_dlgMemCols == nullptr) m_dlgMemCols = new MemoryColumnsDialog(m, *m_grdMem, this);
+    if (m_dlgMemCols == nullptr) {
+        m_dlgMemCols = new MemoryColumnsDialog(m, *m_grdMem, this);
+        m_dlgMemCols->setWindowIcon(windowIcon());
+    }
     return m_dlgMemCols;
 }
 
 FillMemoryDialog* MainWindow::dlgFillMem() {
-    if (m_dlgFillMem == nullptr) m_dlgFillMem = new FillMemoryDialog(m, *m_grdMem, this);
+    if (m_dlgFillMem == nullptr) {
+        m_dlgFillMem = new FillMemoryDialog(m, *m_grdMem, this);
+        m_dlgFillMem->setWindowIcon(windowIcon());
+    }
     return m_dlgFillMem;
 }
 
 CopyMemoryDialog* MainWindow::dlgCopyMem() {
-    if (m_dlgCopyMem == nullptr) m_dlgCopyMem = new CopyMemoryDialog(m, *m_grdMem, this);
+    if (m_dlgCopyMem == nullptr) {
+        m_dlgCopyMem = new CopyMemoryDialog(m, *m_grdMem, this);
+        m_dlgCopyMem->setWindowIcon(windowIcon());
+    }
     return m_dlgCopyMem;
 }
 
