@@ -9,8 +9,11 @@
 #include "model/instruction_set.h"
 #include "model/machine_state.h"
 #include "run/simulation.h"
+#include "bench_programs.h"
 
 using namespace corvane;
+using corvane::bench::CountingLoop;
+using corvane::bench::Now;
 
 namespace {
 
@@ -20,22 +23,6 @@ public:
     std::string EditorText() override { return text; }
     void SetEditorText(const std::string& t) override { text = t; }
 };
-
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// A 24-bit down-counter: about 4 instructions per inner pass.
-const char* kCountingLoop =
-    "        MVI E,40H\r\n"
-    "OUTER:  LXI B,0FFFFH\r\n"
-    "INNER:  DCX B\r\n"
-    "        MOV A,B\r\n"
-    "        ORA C\r\n"
-    "        JNZ INNER\r\n"
-    "        DCR E\r\n"
-    "        JNZ OUTER\r\n"
-    "        HLT\r\n";
 
 // Bubble sort of 200 descending bytes at 2000h, repeated by an outer counter.
 const char* kBubbleSort =
@@ -67,7 +54,7 @@ const char* kBubbleSort =
     "        JNZ AGAIN\r\n"
     "        HLT\r\n";
 
-void RunProgram(const char* name, const char* source, const InstructionSet& table, bool monitorMemory) {
+void RunProgram(const char* name, const std::string& source, const InstructionSet& table, bool monitorMemory) {
     auto machine = std::make_unique<MachineState>();
     MachineState& m = *machine;
     BenchHost host;
@@ -137,7 +124,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", load.fatalMessage.c_str());
         return 1;
     }
-    RunProgram("counting loop", kCountingLoop, table, true);
+    RunProgram("counting loop", CountingLoop("40H"), table, true);
     RunProgram("bubble sort, monitor memory", kBubbleSort, table, true);
     RunProgram("bubble sort, no monitoring", kBubbleSort, table, false);
     AssembleLarge(table);

@@ -18,29 +18,15 @@
 #include "assembler/assemble_program.h"
 #include "run/qt/run_window.h"
 #include "run/simulation.h"
+#include "bench_programs.h"
 #include "views/code_editor.h"
 
 using namespace corvane;
 
+using corvane::bench::CountingLoop;
+using corvane::bench::Now;
+
 namespace {
-
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// A 24-bit down-counter: four instructions per inner pass, FFFFh inner passes per outer one.
-std::string CountingLoop(const std::string& outer) {
-    return "        MVI E," + outer + "\r\n"
-           "OUTER:  LXI B,0FFFFH\r\n"
-           "INNER:  DCX B\r\n"
-           "        MOV A,B\r\n"
-           "        ORA C\r\n"
-           "        JNZ INNER\r\n"
-           "        DCR E\r\n"
-           "        JNZ OUTER\r\n"
-           "        HLT\r\n";
-}
 
 // The same counter storing its low byte on every pass, for the memory monitoring.
 std::string StoringLoop(const std::string& outer) {

@@ -1,28 +1,13 @@
 #include "app/program_file.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 
 namespace corvane {
-
-std::string ToCrlfLineEnds(std::string_view text) {
-    std::string crlf;
-    crlf.reserve(text.size() + text.size() / 16);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r') {
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            crlf += "\r\n";
-        } else if (c == '\n') {
-            crlf += "\r\n";
-        } else {
-            crlf += c;
-        }
-    }
-    return crlf;
-}
 
 std::optional<ProgramText> ReadProgramFile(const QString& path, QString& error) {
     const QFileInfo info(path);

@@ -4,15 +4,10 @@
 #pragma once
 
 #include <optional>
-#include <string>
-#include <string_view>
 
 #include <QString>
 
 namespace corvane {
-
-// `text` with every CR LF, lone LF and lone CR written as CR LF.
-std::string ToCrlfLineEnds(std::string_view text);
 
 struct ProgramText {
     QString text;        // line breaks as '\n', as the editor holds them

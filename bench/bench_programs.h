@@ -1,0 +1,27 @@
+// What the benchmarks share: the clock and the long counting loop they all run.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace corvane::bench {
+
+inline double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A 24-bit down-counter: four instructions per inner pass, FFFFh inner passes per outer one;
+// `outer` is the outer count as a source number (40H runs some 16.8 million instructions).
+inline std::string CountingLoop(const std::string& outer) {
+    return "        MVI E," + outer + "\r\n"
+           "OUTER:  LXI B,0FFFFH\r\n"
+           "INNER:  DCX B\r\n"
+           "        MOV A,B\r\n"
+           "        ORA C\r\n"
+           "        JNZ INNER\r\n"
+           "        DCR E\r\n"
+           "        JNZ OUTER\r\n"
+           "        HLT\r\n";
+}
+
+} // namespace corvane::bench
