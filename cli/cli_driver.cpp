@@ -19,30 +19,32 @@ namespace {
 
 constexpr std::uintmax_t kMaxProgramBytes = 64u << 20;
 
-constexpr const char* kUsage =
-    "usage: corvane-cli run FILE.85 [--set ADDR=HH[,HH...]]... [--dump START-END]... [--max-steps N]\n"
-    "       corvane-cli asm FILE.85 [--listing]\n";
+constexpr const char *kUsage = "usage: corvane-cli run FILE.85 [--set ADDR=HH[,HH...]]... [--dump "
+                               "START-END]... [--max-steps N]\n"
+                               "       corvane-cli asm FILE.85 [--listing]\n";
 
 // The driver's stand-in for the editor and the windows: the text lives here, warnings go to
 // standard error.
 class CliHost : public MachineHost {
 public:
-    explicit CliHost(std::ostream& err) : m_err(err) {}
+    explicit CliHost(std::ostream &err) : m_err(err) {}
     std::string text;
 
     std::string EditorText() override { return text; }
-    void SetEditorText(const std::string& crlfText) override { text = crlfText; }
+    void SetEditorText(const std::string &crlfText) override { text = crlfText; }
     void AppendProgress(std::string_view line) override { m_err << line << '\n'; }
 
 private:
-    std::ostream& m_err;
+    std::ostream &m_err;
 };
 
 std::optional<std::uint32_t> ParseHex(std::string_view text, std::uint32_t limit) {
     std::uint32_t value = 0;
-    if (text.empty()) return std::nullopt;
+    if (text.empty())
+        return std::nullopt;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    if (ec != std::errc{} || end != text.data() + text.size() || value > limit) return std::nullopt;
+    if (ec != std::errc{} || end != text.data() + text.size() || value > limit)
+        return std::nullopt;
     return value;
 }
 
@@ -57,17 +59,21 @@ struct DumpRange {
 
 std::optional<MemoryPatch> ParseSet(std::string_view spec) {
     const auto equals = spec.find('=');
-    if (equals == std::string_view::npos) return std::nullopt;
+    if (equals == std::string_view::npos)
+        return std::nullopt;
     const auto address = ParseHex(spec.substr(0, equals), 0xFFFF);
-    if (!address) return std::nullopt;
+    if (!address)
+        return std::nullopt;
     MemoryPatch patch{static_cast<std::uint16_t>(*address), {}};
     std::string_view bytes = spec.substr(equals + 1);
     while (true) {
         const auto comma = bytes.find(',');
         const auto value = ParseHex(bytes.substr(0, comma), 0xFF);
-        if (!value) return std::nullopt;
+        if (!value)
+            return std::nullopt;
         patch.bytes.push_back(static_cast<std::uint8_t>(*value));
-        if (comma == std::string_view::npos) break;
+        if (comma == std::string_view::npos)
+            break;
         bytes.remove_prefix(comma + 1);
     }
     return patch;
@@ -75,14 +81,16 @@ std::optional<MemoryPatch> ParseSet(std::string_view spec) {
 
 std::optional<DumpRange> ParseDump(std::string_view spec) {
     const auto dash = spec.find('-');
-    if (dash == std::string_view::npos) return std::nullopt;
+    if (dash == std::string_view::npos)
+        return std::nullopt;
     const auto first = ParseHex(spec.substr(0, dash), 0xFFFF);
     const auto last = ParseHex(spec.substr(dash + 1), 0xFFFF);
-    if (!first || !last || *last < *first) return std::nullopt;
+    if (!first || !last || *last < *first)
+        return std::nullopt;
     return DumpRange{static_cast<std::uint16_t>(*first), static_cast<std::uint16_t>(*last)};
 }
 
-bool ReadProgram(const std::string& path, std::string& text, std::ostream& err) {
+bool ReadProgram(const std::string &path, std::string &text, std::ostream &err) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         err << "Cannot open " << path << '\n';
@@ -107,8 +115,8 @@ bool ReadProgram(const std::string& path, std::string& text, std::ostream& err) 
     return true;
 }
 
-void PrintState(const MachineState& m, std::ostream& out) {
-    const char* names = "BCDEHL";
+void PrintState(const MachineState &m, std::ostream &out) {
+    const char *names = "BCDEHL";
     out << "A=" << HexPad(m.A(), 2);
     for (int slot = kRegB; slot <= kRegL; ++slot)
         out << ' ' << names[slot - 1] << '=' << HexPad(m.Reg[static_cast<std::size_t>(slot)], 2);
@@ -118,28 +126,33 @@ void PrintState(const MachineState& m, std::ostream& out) {
     out << "SP=" << HexPad(m.SP, 4) << " PC=" << HexPad(m.PC, 4) << " T=" << m.TStates << '\n';
 }
 
-void PrintDump(const MachineState& m, DumpRange range, std::ostream& out) {
+void PrintDump(const MachineState &m, DumpRange range, std::ostream &out) {
     for (std::uint32_t row = range.first; row <= range.last; row += 16) {
         out << HexPad(row, 4) << ':';
-        for (std::uint32_t a = row; a <= range.last && a < row + 16; ++a) out << ' ' << HexPad(m.Memory[a], 2);
+        for (std::uint32_t a = row; a <= range.last && a < row + 16; ++a)
+            out << ' ' << HexPad(m.Memory[a], 2);
         out << '\n';
     }
 }
 
-void PrintListing(const MachineState& m, const InstructionSet& table, const std::string& text,
-                  std::ostream& out) {
+void PrintListing(const MachineState &m, const InstructionSet &table, const std::string &text,
+                  std::ostream &out) {
     for (int line = 1; line <= m.LineCount; ++line) {
         const auto index = static_cast<std::size_t>(line);
         const int start = m.LineStart[index];
         const int textLength = std::max(0, m.LineSpan[index] - 3);
-        std::string source = text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(textLength));
-        if (!source.empty() && source.back() == '\r') source.pop_back();
+        std::string source =
+            text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(textLength));
+        if (!source.empty() && source.back() == '\r')
+            source.pop_back();
         std::string address(4, ' '), bytes;
         if (const int at = m.LineAddress[index]; at >= 0) {
             address = HexPad(static_cast<std::uint64_t>(at), 4);
-            const int length = InstructionLength(table, m.Memory[static_cast<std::size_t>(at & 0xFFFF)]);
+            const int length =
+                InstructionLength(table, m.Memory[static_cast<std::size_t>(at & 0xFFFF)]);
             for (int i = 0; i < length; ++i)
-                bytes += (i ? " " : "") + HexPad(m.Memory[static_cast<std::size_t>((at + i) & 0xFFFF)], 2);
+                bytes += (i ? " " : "") +
+                         HexPad(m.Memory[static_cast<std::size_t>((at + i) & 0xFFFF)], 2);
         }
         bytes.resize(9, ' ');
         out << address << "  " << bytes << ' ' << source << '\n';
@@ -148,14 +161,15 @@ void PrintListing(const MachineState& m, const InstructionSet& table, const std:
 
 } // namespace
 
-std::string NormalizeLineEnds(const std::string& text) {
+std::string NormalizeLineEnds(const std::string &text) {
     std::string normalized;
     normalized.reserve(text.size() + text.size() / 16);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char ch = text[i];
         if (ch == '\r' || ch == '\n') {
             normalized += "\r\n";
-            if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
         } else {
             normalized += ch;
         }
@@ -163,20 +177,20 @@ std::string NormalizeLineEnds(const std::string& text) {
     return normalized;
 }
 
-int RunCli(const std::vector<std::string>& args, const std::string& dataDirectory,
-           std::ostream& out, std::ostream& err) {
+int RunCli(const std::vector<std::string> &args, const std::string &dataDirectory,
+           std::ostream &out, std::ostream &err) {
     if (args.size() < 2 || (args[0] != "run" && args[0] != "asm")) {
         err << kUsage;
         return kCliUsageError;
     }
     const bool run = args[0] == "run";
-    const std::string& path = args[1];
+    const std::string &path = args[1];
     std::vector<MemoryPatch> patches;
     std::vector<DumpRange> dumps;
     std::uint64_t maxSteps = 1'000'000'000;
     bool listing = false;
     for (std::size_t i = 2; i < args.size(); ++i) {
-        const std::string& option = args[i];
+        const std::string &option = args[i];
         const bool hasValue = i + 1 < args.size();
         if (run && option == "--set" && hasValue) {
             auto patch = ParseSet(args[++i]);
@@ -193,8 +207,9 @@ int RunCli(const std::vector<std::string>& args, const std::string& dataDirector
             }
             dumps.push_back(*range);
         } else if (run && option == "--max-steps" && hasValue) {
-            const std::string& value = args[++i];
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), maxSteps);
+            const std::string &value = args[++i];
+            const auto [end, ec] =
+                std::from_chars(value.data(), value.data() + value.size(), maxSteps);
             if (ec != std::errc{} || end != value.data() + value.size()) {
                 err << "Invalid --max-steps value: " << value << '\n' << kUsage;
                 return kCliUsageError;
@@ -209,7 +224,7 @@ int RunCli(const std::vector<std::string>& args, const std::string& dataDirector
 
     // Start the machine as the desktop program does at start-up.
     auto machine = std::make_unique<MachineState>();
-    MachineState& m = *machine;
+    MachineState &m = *machine;
     InstructionSet table;
     CliHost host(err);
     InitMachineState(m);
@@ -218,13 +233,15 @@ int RunCli(const std::vector<std::string>& args, const std::string& dataDirector
         err << "Fatal error ! " << load.fatalMessage << '\n';
         return kCliUsageError;
     }
-    if (load.statusText != "Finished loading instruction set") err << load.statusText << '\n';
+    if (load.statusText != "Finished loading instruction set")
+        err << load.statusText << '\n';
     ResetCPU(m, host, false);
-    for (const MemoryPatch& patch : patches)
+    for (const MemoryPatch &patch : patches)
         for (std::size_t i = 0; i < patch.bytes.size(); ++i)
             WriteMemory(m, host, static_cast<std::uint16_t>(patch.address + i), patch.bytes[i]);
 
-    if (!ReadProgram(path, host.text, err)) return kCliUsageError;
+    if (!ReadProgram(path, host.text, err))
+        return kCliUsageError;
     m.StopRequested = false;
     if (!AssembleProgram(m, table, host)) {
         const int line = LineNumberAt(host.text, m.ErrorLineStart);
@@ -232,12 +249,15 @@ int RunCli(const std::vector<std::string>& args, const std::string& dataDirector
         err << "Compiler error : " << m.CompileErrorText << '\n'
             << "Line " << line << ": "
             << host.text.substr(static_cast<std::size_t>(m.ErrorLineStart),
-                                lineEnd == std::string::npos ? std::string::npos : lineEnd - static_cast<std::size_t>(m.ErrorLineStart))
+                                lineEnd == std::string::npos
+                                    ? std::string::npos
+                                    : lineEnd - static_cast<std::size_t>(m.ErrorLineStart))
             << '\n';
         return kCliAssemblyError;
     }
     if (!run) {
-        if (listing) PrintListing(m, table, host.text, out);
+        if (listing)
+            PrintListing(m, table, host.text, out);
         return kCliHalted;
     }
     if (m.EntryAddress == -1) {
@@ -263,7 +283,8 @@ int RunCli(const std::vector<std::string>& args, const std::string& dataDirector
         status = kCliStepLimit;
     }
     PrintState(m, out);
-    for (const DumpRange& range : dumps) PrintDump(m, range, out);
+    for (const DumpRange &range : dumps)
+        PrintDump(m, range, out);
     return status;
 }
 

@@ -18,10 +18,10 @@ enum CliStatus {
 };
 
 // Runs the driver on `args` (without the program name). `dataDirectory` holds InstSet.Dat.
-int RunCli(const std::vector<std::string>& args, const std::string& dataDirectory,
-           std::ostream& out, std::ostream& err);
+int RunCli(const std::vector<std::string> &args, const std::string &dataDirectory,
+           std::ostream &out, std::ostream &err);
 
 // Program text with any of CR LF, LF or CR line ends, rewritten with CR LF.
-std::string NormalizeLineEnds(const std::string& text);
+std::string NormalizeLineEnds(const std::string &text);
 
 } // namespace corvane

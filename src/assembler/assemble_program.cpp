@@ -20,7 +20,8 @@ struct Fixup {
 
 std::string UpperCase(std::string_view text) {
     std::string upper(text);
-    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (char &ch : upper)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     return upper;
 }
 
@@ -30,15 +31,17 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 } // namespace
 
-int LineNumberAt(const std::string& crlfText, int position) {
+int LineNumberAt(const std::string &crlfText, int position) {
     int line = 1;
-    const auto end = static_cast<std::size_t>(std::clamp(position, 0, static_cast<int>(crlfText.size())));
+    const auto end =
+        static_cast<std::size_t>(std::clamp(position, 0, static_cast<int>(crlfText.size())));
     for (std::size_t i = 0; i + 1 < end; ++i)
-        if (crlfText[i] == '\r' && crlfText[i + 1] == '\n') ++line;
+        if (crlfText[i] == '\r' && crlfText[i + 1] == '\n')
+            ++line;
     return line;
 }
 
-bool AssembleProgram(MachineState& m, const InstructionSet& table, MachineHost& host) {
+bool AssembleProgram(MachineState &m, const InstructionSet &table, MachineHost &host) {
     host.SetStatusText("Compiling ...");
 
     m.ErrorLineStart = 0;
@@ -58,8 +61,10 @@ bool AssembleProgram(MachineState& m, const InstructionSet& table, MachineHost& 
     // last line that ends in a bare LF still counts as a line of its own.
     int lineCount = 0;
     for (std::size_t i = 0; i + 1 < text.size(); ++i)
-        if (text[i] == '\r' && text[i + 1] == '\n') ++lineCount, ++i;
-    if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) ++lineCount;
+        if (text[i] == '\r' && text[i + 1] == '\n')
+            ++lineCount, ++i;
+    if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0)
+        ++lineCount;
     m.LineCount = lineCount;
     m.LineAddress.assign(static_cast<std::size_t>(lineCount) + 2, -1);
     m.LineStart.assign(static_cast<std::size_t>(lineCount) + 2, 0);
@@ -84,13 +89,16 @@ bool AssembleProgram(MachineState& m, const InstructionSet& table, MachineHost& 
         m.LineStart[lineIndex] = m.ErrorLineStart;
         m.LineSpan[lineIndex] = m.ErrorLineEnd - m.ErrorLineStart + 1;
 
-        std::string statement = UpperCase(TrimWhite(std::string_view(text).substr(
-            static_cast<std::size_t>(m.ErrorLineStart), static_cast<std::size_t>(textEnd - m.ErrorLineStart))));
+        std::string statement = UpperCase(TrimWhite(
+            std::string_view(text).substr(static_cast<std::size_t>(m.ErrorLineStart),
+                                          static_cast<std::size_t>(textEnd - m.ErrorLineStart))));
 
-        if (StartsWith(statement, ";BREAK") || statement == ";#") m.Breakpoints.push_back(locationCounter);
+        if (StartsWith(statement, ";BREAK") || statement == ";#")
+            m.Breakpoints.push_back(locationCounter);
 
         if (StartsWith(statement, ";ORG")) {
-            const std::int64_t origin = ParseNumber(TrimWhite(std::string_view(statement).substr(4)));
+            const std::int64_t origin =
+                ParseNumber(TrimWhite(std::string_view(statement).substr(4)));
             if (origin < 0 || origin > 0xFFFF) {
                 m.CompileErrorText = "Invalid instruction address";
                 return false;
@@ -98,7 +106,8 @@ bool AssembleProgram(MachineState& m, const InstructionSet& table, MachineHost& 
             locationCounter = static_cast<int>(origin);
         }
 
-        if (const auto semicolon = statement.find(';'); semicolon != std::string::npos) statement.resize(semicolon);
+        if (const auto semicolon = statement.find(';'); semicolon != std::string::npos)
+            statement.resize(semicolon);
 
         if (!statement.empty()) {
             const EncodedLine code = EncodeLine(statement, table);
@@ -107,12 +116,14 @@ bool AssembleProgram(MachineState& m, const InstructionSet& table, MachineHost& 
                 host.SetStatusText("Compile error");
                 return false;
             }
-            if (!code.lineLabel.empty() && !labels.emplace(code.lineLabel, locationCounter).second) {
+            if (!code.lineLabel.empty() &&
+                !labels.emplace(code.lineLabel, locationCounter).second) {
                 m.CompileErrorText = "Duplicate label";
                 return false;
             }
             if (code.kind == EncodedLine::Kind::Code) {
-                if (m.EntryAddress == -1) m.EntryAddress = locationCounter;
+                if (m.EntryAddress == -1)
+                    m.EntryAddress = locationCounter;
                 m.LineAddress[lineIndex] = locationCounter;
                 if (!code.labelReference.empty())
                     fixups.push_back({code.labelReference, locationCounter + 1, m.ErrorLineStart});
@@ -122,7 +133,8 @@ bool AssembleProgram(MachineState& m, const InstructionSet& table, MachineHost& 
                         m.CompileErrorText = "Compiled code exceeds available RAM";
                         return false;
                     }
-                    m.Memory[static_cast<std::size_t>(locationCounter++)] = code.bytes[static_cast<std::size_t>(i)];
+                    m.Memory[static_cast<std::size_t>(locationCounter++)] =
+                        code.bytes[static_cast<std::size_t>(i)];
                 }
             }
         }
@@ -130,11 +142,12 @@ bool AssembleProgram(MachineState& m, const InstructionSet& table, MachineHost& 
         m.ErrorLineStart = m.ErrorLineEnd;
         if (line % 100 == 0) {
             host.Yield();
-            if (m.StopRequested) return false;
+            if (m.StopRequested)
+                return false;
         }
     }
 
-    for (const Fixup& fixup : fixups) {
+    for (const Fixup &fixup : fixups) {
         const auto label = labels.find(fixup.label);
         if (label == labels.end()) {
             m.CompileErrorText = "Unknown label";
@@ -143,7 +156,8 @@ bool AssembleProgram(MachineState& m, const InstructionSet& table, MachineHost& 
             m.ErrorLineEnd = cr == std::string::npos ? length : static_cast<int>(cr);
             return false;
         }
-        m.Memory[static_cast<std::size_t>(fixup.address & 0xFFFF)] = static_cast<std::uint8_t>(label->second & 0xFF);
+        m.Memory[static_cast<std::size_t>(fixup.address & 0xFFFF)] =
+            static_cast<std::uint8_t>(label->second & 0xFF);
         m.Memory[static_cast<std::size_t>((fixup.address + 1) & 0xFFFF)] =
             static_cast<std::uint8_t>((label->second >> 8) & 0xFF);
     }

@@ -10,9 +10,9 @@ namespace corvane {
 
 // Assembles the host's editor text. Returns false on the first error (CompileErrorText,
 // ErrorLineStart and ErrorLineEnd set) or when StopRequested is found set at a yield.
-bool AssembleProgram(MachineState& m, const InstructionSet& table, MachineHost& host);
+bool AssembleProgram(MachineState &m, const InstructionSet &table, MachineHost &host);
 
 // Line number (from 1) of the line that starts at or contains `position` in CR LF text.
-int LineNumberAt(const std::string& crlfText, int position);
+int LineNumberAt(const std::string &crlfText, int position);
 
 } // namespace corvane

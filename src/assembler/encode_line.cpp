@@ -35,17 +35,21 @@ Operand ClassifyOperand(std::string_view text, bool first) {
     return operand;
 }
 
-void Append16(EncodedLine& encoded, std::int64_t value) {
-    encoded.bytes[static_cast<std::size_t>(encoded.length++)] = static_cast<std::uint8_t>(value & 0xFF);
-    encoded.bytes[static_cast<std::size_t>(encoded.length++)] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+void Append16(EncodedLine &encoded, std::int64_t value) {
+    encoded.bytes[static_cast<std::size_t>(encoded.length++)] =
+        static_cast<std::uint8_t>(value & 0xFF);
+    encoded.bytes[static_cast<std::size_t>(encoded.length++)] =
+        static_cast<std::uint8_t>((value >> 8) & 0xFF);
 }
 
 } // namespace
 
 std::int64_t ParseNumber(std::string_view text) {
     const bool suffixed = !text.empty() && text.back() == 'H';
-    if (suffixed) text.remove_suffix(1);
-    if (text.empty()) return -1;
+    if (suffixed)
+        text.remove_suffix(1);
+    if (text.empty())
+        return -1;
     std::int64_t value = 0;
     for (char ch : text) {
         int digit;
@@ -62,18 +66,19 @@ std::int64_t ParseNumber(std::string_view text) {
 }
 
 bool OperandMatches(std::string_view pattern, std::string_view tableOperand) {
-    if (pattern == tableOperand) return true;
+    if (pattern == tableOperand)
+        return true;
     return (tableOperand == "AD" || tableOperand == "16") && IsLabelPatternOrNumber(pattern);
 }
 
-int InstructionLength(const InstructionSet& table, std::uint8_t op) {
+int InstructionLength(const InstructionSet &table, std::uint8_t op) {
     int length = 1;
-    for (const std::string& pattern : table.OperandOf[op])
+    for (const std::string &pattern : table.OperandOf[op])
         length += pattern == "8" ? 1 : (pattern == "16" || pattern == "AD") ? 2 : 0;
     return length;
 }
 
-EncodedLine EncodeLine(std::string_view line, const InstructionSet& table) {
+EncodedLine EncodeLine(std::string_view line, const InstructionSet &table) {
     EncodedLine encoded;
 
     if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
@@ -104,10 +109,12 @@ EncodedLine EncodeLine(std::string_view line, const InstructionSet& table) {
     if (!operandText.empty()) {
         const std::size_t comma = operandText.find(',');
         firstText = TrimWhite(operandText.substr(0, comma));
-        const std::string_view secondText =
-            comma == std::string_view::npos ? std::string_view{} : TrimWhite(operandText.substr(comma + 1));
+        const std::string_view secondText = comma == std::string_view::npos
+                                                ? std::string_view{}
+                                                : TrimWhite(operandText.substr(comma + 1));
         first = ClassifyOperand(firstText, true);
-        if (!secondText.empty()) second = ClassifyOperand(secondText, false);
+        if (!secondText.empty())
+            second = ClassifyOperand(secondText, false);
         if (first.tooLong || second.tooLong) {
             encoded.errorText = "Hexadecimal expression too long";
             return encoded;
@@ -115,10 +122,11 @@ EncodedLine EncodeLine(std::string_view line, const InstructionSet& table) {
     }
 
     int found = -1;
-    if (const auto* candidates = table.OpcodesFor(mnemonic)) {
+    if (const auto *candidates = table.OpcodesFor(mnemonic)) {
         for (std::uint8_t op : *candidates) {
-            const auto& operands = table.OperandOf[op];
-            if (OperandMatches(second.pattern, operands[1]) && OperandMatches(first.pattern, operands[0])) {
+            const auto &operands = table.OperandOf[op];
+            if (OperandMatches(second.pattern, operands[1]) &&
+                OperandMatches(first.pattern, operands[0])) {
                 found = op;
                 break;
             }
@@ -132,9 +140,10 @@ EncodedLine EncodeLine(std::string_view line, const InstructionSet& table) {
     encoded.kind = EncodedLine::Kind::Code;
     encoded.bytes[0] = static_cast<std::uint8_t>(found);
     encoded.length = 1;
-    const auto& operands = table.OperandOf[static_cast<std::size_t>(found)];
+    const auto &operands = table.OperandOf[static_cast<std::size_t>(found)];
     if (operands[0] == "8") {
-        encoded.bytes[static_cast<std::size_t>(encoded.length++)] = static_cast<std::uint8_t>(first.value);
+        encoded.bytes[static_cast<std::size_t>(encoded.length++)] =
+            static_cast<std::uint8_t>(first.value);
     } else if (operands[0] == "16") {
         Append16(encoded, first.value);
     } else if (operands[0] == "AD") {
@@ -146,7 +155,8 @@ EncodedLine EncodeLine(std::string_view line, const InstructionSet& table) {
         }
     }
     if (operands[1] == "8") {
-        encoded.bytes[static_cast<std::size_t>(encoded.length++)] = static_cast<std::uint8_t>(second.value);
+        encoded.bytes[static_cast<std::size_t>(encoded.length++)] =
+            static_cast<std::uint8_t>(second.value);
     } else if (operands[1] == "16") {
         Append16(encoded, second.value);
     }

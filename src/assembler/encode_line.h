@@ -35,9 +35,9 @@ struct EncodedLine {
 };
 
 // Bytes of the instruction with opcode `op`, from its operand patterns.
-int InstructionLength(const InstructionSet& table, std::uint8_t op);
+int InstructionLength(const InstructionSet &table, std::uint8_t op);
 
 // `line` is trimmed, upper-cased, without its comment, and not empty.
-EncodedLine EncodeLine(std::string_view line, const InstructionSet& table);
+EncodedLine EncodeLine(std::string_view line, const InstructionSet &table);
 
 } // namespace corvane

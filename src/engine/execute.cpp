@@ -4,7 +4,7 @@
 
 namespace corvane {
 
-void ExecuteInstruction(MachineState& m, const InstructionSet& table, MachineHost& host,
+void ExecuteInstruction(MachineState &m, const InstructionSet &table, MachineHost &host,
                         bool locateOnly) {
     engine_detail::EnsureLineMap(m);
     engine_detail::LineSearchCache searches;

@@ -10,9 +10,9 @@ namespace corvane {
 // Executes the instruction at PC (or, with locateOnly, only finds and selects the source line
 // of PC). Ends a run by clearing Running: on HLT, or with RuntimeErrorText set when PC lands
 // on an address that no source line assembled.
-void ExecuteInstruction(MachineState& m, const InstructionSet& table, MachineHost& host,
+void ExecuteInstruction(MachineState &m, const InstructionSet &table, MachineHost &host,
                         bool locateOnly);
 
-inline constexpr const char* kMissingHlt = "Missing HLT. Uncompiled address reached";
+inline constexpr const char *kMissingHlt = "Missing HLT. Uncompiled address reached";
 
 } // namespace corvane

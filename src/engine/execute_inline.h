@@ -16,8 +16,8 @@
 namespace corvane::engine_detail {
 
 // The one-time warning for an instruction the simulator only skips (no interrupts, no ports).
-[[gnu::noinline, gnu::cold]] inline void WarnUnsupported(MachineState& m, MachineHost& host, const char* mnemonic,
-                                                        int op) {
+[[gnu::noinline, gnu::cold]] inline void WarnUnsupported(MachineState &m, MachineHost &host,
+                                                         const char *mnemonic, int op) {
     m.WarnedOpcodes[static_cast<std::size_t>(op)] = true;
     host.AppendProgress(std::string("Warning : Instruction ") + mnemonic + " (" +
                         HexPad(static_cast<std::uint64_t>(op), 2) + "H) not supported.");
@@ -42,10 +42,11 @@ public:
     // byte stores into Memory would otherwise force a reload after each of them); Store() puts
     // them back before anything outside the engine may look. The line map cannot change while
     // a Cpu exists (nothing reassembles during a run), so its address and size are taken once.
-    Cpu(MachineState& machine, const InstructionSet& table, MachineHost& host, LineSearchCache& searches)
-        : m(machine), tstates(table.TStatesOf.data()), host(host), lines(machine.LineAddress.data()),
-          lineCount(machine.LineCount), searches(searches), pc(machine.PC), tcount(machine.TStates),
-          currentLine(machine.CurrentLine) {}
+    Cpu(MachineState &machine, const InstructionSet &table, MachineHost &host,
+        LineSearchCache &searches)
+        : m(machine), tstates(table.TStatesOf.data()), host(host),
+          lines(machine.LineAddress.data()), lineCount(machine.LineCount), searches(searches),
+          pc(machine.PC), tcount(machine.TStates), currentLine(machine.CurrentLine) {}
 
     void Store() {
         m.PC = pc;
@@ -53,38 +54,43 @@ public:
         m.CurrentLine = currentLine;
     }
 
-    MachineState& m;
-    const std::uint16_t* const tstates;
-    MachineHost& host;
-    const int* const lines;
+    MachineState &m;
+    const std::uint16_t *const tstates;
+    MachineHost &host;
+    const int *const lines;
     const int lineCount;
-    LineSearchCache& searches;
+    LineSearchCache &searches;
     std::uint16_t pc;
     std::int64_t tcount;
     int currentLine;
 
-    [[gnu::always_inline]] std::uint8_t GetReg(int code) const { return code == 6 ? m.Memory[m.hl()] : m.Reg[static_cast<std::size_t>(code + 1)]; }
+    [[gnu::always_inline]] std::uint8_t GetReg(int code) const {
+        return code == 6 ? m.Memory[m.hl()] : m.Reg[static_cast<std::size_t>(code) + 1];
+    }
     [[gnu::always_inline]] void SetReg(int code, std::uint8_t value) {
         if (code == 6)
             WriteMemory(m, host, m.hl(), value);
         else
-            m.Reg[static_cast<std::size_t>(code + 1)] = value;
+            m.Reg[static_cast<std::size_t>(code) + 1] = value;
     }
     [[gnu::always_inline]] std::uint16_t GetPair(int code) const {
-        if (code == 3) return m.SP;
-        return static_cast<std::uint16_t>(m.Reg[static_cast<std::size_t>(2 * code + 1)] << 8 |
-                                          m.Reg[static_cast<std::size_t>(2 * code + 2)]);
+        if (code == 3)
+            return m.SP;
+        return static_cast<std::uint16_t>(m.Reg[2 * static_cast<std::size_t>(code) + 1] << 8 |
+                                          m.Reg[2 * static_cast<std::size_t>(code) + 2]);
     }
     [[gnu::always_inline]] void SetPair(int code, unsigned value) {
         const auto v = static_cast<std::uint16_t>(value);
         if (code == 3) {
             m.SP = v;
         } else {
-            m.Reg[static_cast<std::size_t>(2 * code + 1)] = static_cast<std::uint8_t>(v >> 8);
-            m.Reg[static_cast<std::size_t>(2 * code + 2)] = static_cast<std::uint8_t>(v);
+            m.Reg[2 * static_cast<std::size_t>(code) + 1] = static_cast<std::uint8_t>(v >> 8);
+            m.Reg[2 * static_cast<std::size_t>(code) + 2] = static_cast<std::uint8_t>(v);
         }
     }
-    [[gnu::always_inline]] std::uint8_t Read(unsigned address) const { return m.Memory[static_cast<std::uint16_t>(address)]; }
+    [[gnu::always_inline]] std::uint8_t Read(unsigned address) const {
+        return m.Memory[static_cast<std::uint16_t>(address)];
+    }
     [[gnu::always_inline]] std::uint16_t Read16(unsigned address) const {
         return static_cast<std::uint16_t>(Read(address) | Read(address + 1) << 8);
     }
@@ -111,14 +117,14 @@ public:
     [[gnu::always_inline]] void Alu(int operation, std::uint8_t x) {
         const int a = m.A();
         switch (operation) {
-        case 0: Add(a, x, 0); break;          // ADD, ADI
-        case 1: Add(a, x, Carry()); break;    // ADC, ACI
-        case 2: Subtract(a, x, 0, true); break;       // SUB, SUI
-        case 3: Subtract(a, x, Carry(), true); break; // SBB, SBI
+        case 0: Add(a, x, 0); break;                                     // ADD, ADI
+        case 1: Add(a, x, Carry()); break;                               // ADC, ACI
+        case 2: Subtract(a, x, 0, true); break;                          // SUB, SUI
+        case 3: Subtract(a, x, Carry(), true); break;                    // SBB, SBI
         case 4: Logic(static_cast<std::uint8_t>(a & x), kFlagAC); break; // ANA, ANI: AC is set
         case 5: Logic(static_cast<std::uint8_t>(a ^ x), 0); break;       // XRA, XRI
         case 6: Logic(static_cast<std::uint8_t>(a | x), 0); break;       // ORA, ORI
-        default: Subtract(a, x, 0, false); break;     // CMP, CPI: flags as SUB, A unchanged
+        default: Subtract(a, x, 0, false); break; // CMP, CPI: flags as SUB, A unchanged
         }
     }
     [[gnu::always_inline]] void Add(int a, int x, int k) {
@@ -132,7 +138,8 @@ public:
     [[gnu::always_inline]] void Subtract(int a, int x, int k, bool store) {
         const int r = a - x - k;
         const bool ac = (a & 0xF) - (x & 0xF) - k < 0;
-        if (store) m.A() = static_cast<std::uint8_t>(r);
+        if (store)
+            m.A() = static_cast<std::uint8_t>(r);
         SetFlags(kFlagS | kFlagZ | kFlagAC | kFlagP | kFlagCY,
                  kSZP[r & 0xFF] | (ac ? kFlagAC : 0) | (r < 0 ? kFlagCY : 0));
     }
@@ -141,7 +148,7 @@ public:
         SetFlags(kFlagS | kFlagZ | kFlagAC | kFlagP | kFlagCY, kSZP[result] | ac);
     }
 
-    void Warn(const char* mnemonic, int op) {
+    void Warn(const char *mnemonic, int op) {
         if (!m.WarnedOpcodes[static_cast<std::size_t>(op)]) [[unlikely]]
             WarnUnsupported(m, host, mnemonic, op);
     }
@@ -173,8 +180,10 @@ template <int op> [[gnu::always_inline]] inline int Cpu::Execute() {
             SetPair(2, sum);
             pc = static_cast<std::uint16_t>(here + 1);
         } else if constexpr (sss == 2 && rp <= 1) { // STAX / LDAX B, D
-            if constexpr (low == 2) Write(GetPair(rp), m.A());
-            else m.A() = Read(GetPair(rp));
+            if constexpr (low == 2)
+                Write(GetPair(rp), m.A());
+            else
+                m.A() = Read(GetPair(rp));
             pc = static_cast<std::uint16_t>(here + 1);
         } else if constexpr (sss == 2) { // SHLD, STA, LHLD, LDA
             const std::uint16_t address = Read16(here + 1u);
@@ -224,7 +233,8 @@ template <int op> [[gnu::always_inline]] inline int Cpu::Execute() {
                 }
                 if (t / 16 > 9 || Carry()) {
                     t += 0x60;
-                    if (t > 0xFF) m.Flags |= kFlagCY;
+                    if (t > 0xFF)
+                        m.Flags |= kFlagCY;
                 }
                 m.A() = static_cast<std::uint8_t>(t);
                 SetFlags(kFlagS | kFlagZ | kFlagP, kSZP[t & 0xFF]);
@@ -263,11 +273,17 @@ template <int op> [[gnu::always_inline]] inline int Cpu::Execute() {
         }
         pc = static_cast<std::uint16_t>(here + 1);
     } else if constexpr (sss == 1) {
-        if constexpr (op == 0xC9) pc = Pop();                 // RET
-        else if constexpr (op == 0xE9) pc = m.hl();           // PCHL
-        else if constexpr (op == 0xF9) { m.SP = m.hl(); pc = static_cast<std::uint16_t>(here + 1); } // SPHL
-        else pc = static_cast<std::uint16_t>(here + 1);          // D9h: undefined
-    } else if constexpr (sss == 2) { // Jcc
+        if constexpr (op == 0xC9)
+            pc = Pop(); // RET
+        else if constexpr (op == 0xE9)
+            pc = m.hl(); // PCHL
+        else if constexpr (op == 0xF9) {
+            m.SP = m.hl();
+            pc = static_cast<std::uint16_t>(here + 1);
+        } // SPHL
+        else
+            pc = static_cast<std::uint16_t>(here + 1); // D9h: undefined
+    } else if constexpr (sss == 2) {                   // Jcc
         if (ConditionMet(m.Flags, ddd)) {
             pc = Read16(here + 1u);
             return 3;
@@ -306,8 +322,11 @@ template <int op> [[gnu::always_inline]] inline int Cpu::Execute() {
         }
         pc = static_cast<std::uint16_t>(here + 3);
     } else if constexpr (sss == 5 && low == 5) { // PUSH
-        if constexpr (rp == 3) Push(m.A(), m.Flags);
-        else Push(m.Reg[static_cast<std::size_t>(2 * rp + 1)], m.Reg[static_cast<std::size_t>(2 * rp + 2)]);
+        if constexpr (rp == 3)
+            Push(m.A(), m.Flags);
+        else
+            Push(m.Reg[2 * static_cast<std::size_t>(rp) + 1],
+                 m.Reg[2 * static_cast<std::size_t>(rp) + 2]);
         pc = static_cast<std::uint16_t>(here + 1);
     } else if constexpr (sss == 5) {
         if constexpr (op == 0xCD) { // CALL
@@ -331,30 +350,38 @@ template <int op> [[gnu::always_inline]] inline int Cpu::Execute() {
 // The line map must hold LineCount + 2 entries and CurrentLine must lie within it. The assembler
 // and the run commands keep it so; this repairs a state edited by hand (the check stays out of
 // the per-instruction path).
-inline void EnsureLineMap(MachineState& m) {
+inline void EnsureLineMap(MachineState &m) {
     const auto needed = static_cast<std::size_t>(std::max(m.LineCount, 0)) + 2;
-    if (m.LineCount < 0) m.LineCount = 0;
-    if (m.LineAddress.size() < needed) m.LineAddress.resize(needed, -1);
-    if (m.LineStart.size() < needed) m.LineStart.resize(needed, 0);
-    if (m.LineSpan.size() < needed) m.LineSpan.resize(needed, 0);
-    if (m.CurrentLine < 0 || m.CurrentLine > m.LineCount) m.CurrentLine = 0;
+    if (m.LineCount < 0)
+        m.LineCount = 0;
+    if (m.LineAddress.size() < needed)
+        m.LineAddress.resize(needed, -1);
+    if (m.LineStart.size() < needed)
+        m.LineStart.resize(needed, 0);
+    if (m.LineSpan.size() < needed)
+        m.LineSpan.resize(needed, 0);
+    if (m.CurrentLine < 0 || m.CurrentLine > m.LineCount)
+        m.CurrentLine = 0;
 }
 
 // Backwards from the line before `fromLine`, then forwards from `fromLine`; 0 when no line
 // assembled code at `pc`.
-inline int SearchLine(const int* lines, int lineCount, int fromLine, int pc) {
+inline int SearchLine(const int *lines, int lineCount, int fromLine, int pc) {
     for (int i = fromLine - 1; i >= 1; --i)
-        if (lines[i] == pc) return i;
+        if (lines[i] == pc)
+            return i;
     for (int i = fromLine; i <= lineCount; ++i)
-        if (lines[i] == pc) return i;
+        if (lines[i] == pc)
+            return i;
     return 0;
 }
 
 [[gnu::always_inline]] inline void Cpu::TrackLine(bool locateOnly) {
-    if (!m.Running) return;
+    if (!m.Running)
+        return;
     if (!locateOnly && !m.StepMode && lines[currentLine] == pc) [[likely]]
         return;
-    LineSearchCache::Entry& cached = searches.entries[static_cast<std::size_t>(pc & 63)];
+    LineSearchCache::Entry &cached = searches.entries[static_cast<std::size_t>(pc & 63)];
     if (cached.fromLine != currentLine || cached.pc != pc) {
         cached.fromLine = currentLine;
         cached.pc = pc;
@@ -374,31 +401,34 @@ inline int SearchLine(const int* lines, int lineCount, int fromLine, int pc) {
                                m.LineSpan[static_cast<std::size_t>(found)] - 1);
 }
 
-
+// clang-format off
 #define CORVANE_OP(n) \
     case n: extra = cpu.Execute<n>(); break;
-#define CORVANE_OP16(h)                                                                            \
-    CORVANE_OP(h + 0x0) CORVANE_OP(h + 0x1) CORVANE_OP(h + 0x2) CORVANE_OP(h + 0x3)               \
-    CORVANE_OP(h + 0x4) CORVANE_OP(h + 0x5) CORVANE_OP(h + 0x6) CORVANE_OP(h + 0x7)               \
-    CORVANE_OP(h + 0x8) CORVANE_OP(h + 0x9) CORVANE_OP(h + 0xA) CORVANE_OP(h + 0xB)               \
-    CORVANE_OP(h + 0xC) CORVANE_OP(h + 0xD) CORVANE_OP(h + 0xE) CORVANE_OP(h + 0xF)
+#define CORVANE_OP16(h) \
+    CORVANE_OP((h) + 0x0) CORVANE_OP((h) + 0x1) CORVANE_OP((h) + 0x2) CORVANE_OP((h) + 0x3) \
+    CORVANE_OP((h) + 0x4) CORVANE_OP((h) + 0x5) CORVANE_OP((h) + 0x6) CORVANE_OP((h) + 0x7) \
+    CORVANE_OP((h) + 0x8) CORVANE_OP((h) + 0x9) CORVANE_OP((h) + 0xA) CORVANE_OP((h) + 0xB) \
+    CORVANE_OP((h) + 0xC) CORVANE_OP((h) + 0xD) CORVANE_OP((h) + 0xE) CORVANE_OP((h) + 0xF)
+// clang-format on
 
 // One instruction of a run: execute, count T-states, monitor, follow the source line. The
 // caller stores the Cpu's PC, T-states and line back into the machine state afterwards.
 // kMayMonitor false leaves out the register-monitoring test: the run loop uses it for stretches
 // of instructions that start with monitoring off, since the flag changes only during a yield.
 template <bool kMayMonitor = true>
-[[gnu::always_inline]] inline void Step(Cpu& cpu, bool locateOnly) {
-    MachineState& m = cpu.m;
+[[gnu::always_inline]] inline void Step(Cpu &cpu, bool locateOnly) {
+    MachineState &m = cpu.m;
     if (!locateOnly) {
         const std::uint8_t op = m.Memory[cpu.pc];
         int extra = 0;
+        // clang-format off
         switch (op) {
             CORVANE_OP16(0x00) CORVANE_OP16(0x10) CORVANE_OP16(0x20) CORVANE_OP16(0x30)
             CORVANE_OP16(0x40) CORVANE_OP16(0x50) CORVANE_OP16(0x60) CORVANE_OP16(0x70)
             CORVANE_OP16(0x80) CORVANE_OP16(0x90) CORVANE_OP16(0xA0) CORVANE_OP16(0xB0)
             CORVANE_OP16(0xC0) CORVANE_OP16(0xD0) CORVANE_OP16(0xE0) CORVANE_OP16(0xF0)
         }
+        // clang-format on
         cpu.tcount += cpu.tstates[op] + extra;
         if constexpr (kMayMonitor) {
             if (m.MonitorRegisters) {
@@ -407,7 +437,8 @@ template <bool kMayMonitor = true>
                 cpu.host.Yield();
             }
         }
-        if (cpu.currentLine < cpu.lineCount) ++cpu.currentLine;
+        if (cpu.currentLine < cpu.lineCount)
+            ++cpu.currentLine;
     }
     cpu.TrackLine(locateOnly);
 }

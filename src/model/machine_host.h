@@ -25,7 +25,7 @@ public:
     // Source editor. Positions count characters of the CR LF text, from 0.
     virtual std::string EditorText() { return {}; }
     // Replace the whole editor text, keeping the caret where it was (an edit of the text).
-    virtual void SetEditorText(const std::string& /*crlfText*/) {}
+    virtual void SetEditorText(const std::string & /*crlfText*/) {}
     virtual void SelectEditorRange(int /*start*/, int /*length*/) {}
     virtual void ClearEditorSelection() {}
     virtual void SetEditorReadOnly(bool /*readOnly*/) {}

@@ -2,7 +2,7 @@
 
 namespace corvane {
 
-void InitMachineState(MachineState& m) {
+void InitMachineState(MachineState &m) {
     m.Breakpoints.clear();
     m.ProgramFileName.clear();
     m.Running = false;
@@ -15,9 +15,10 @@ void InitMachineState(MachineState& m) {
     m.MonitorRegisters = false;
 }
 
-void HaltProgram(MachineState& m, MachineHost& host, bool showMessage) {
+void HaltProgram(MachineState &m, MachineHost &host, bool showMessage) {
     m.Running = false;
-    if (showMessage) host.SetEditorReadOnly(false);
+    if (showMessage)
+        host.SetEditorReadOnly(false);
     m.CurrentLine = 0;
     host.ShowRegisters(false);
     if (showMessage) {
@@ -26,8 +27,9 @@ void HaltProgram(MachineState& m, MachineHost& host, bool showMessage) {
     }
 }
 
-void ResetCPU(MachineState& m, MachineHost& host, bool showMessage) {
-    if (m.Running) HaltProgram(m, host, showMessage);
+void ResetCPU(MachineState &m, MachineHost &host, bool showMessage) {
+    if (m.Running)
+        HaltProgram(m, host, showMessage);
     m.NeedsCompile = true;
     m.Flags = 0;
     m.SP = kResetSP;
@@ -38,8 +40,9 @@ void ResetCPU(MachineState& m, MachineHost& host, bool showMessage) {
     host.RebuildMemoryGrid();
 }
 
-std::string TStateText(const MachineState& m) {
-    if (m.TStates >= 0) return "T states : " + std::to_string(m.TStates);
+std::string TStateText(const MachineState &m) {
+    if (m.TStates >= 0)
+        return "T states : " + std::to_string(m.TStates);
     return m.Running ? "T states : ??" : "Program not running";
 }
 

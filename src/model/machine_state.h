@@ -20,8 +20,8 @@ inline constexpr std::uint8_t kFlagP = 0x04;
 inline constexpr std::uint8_t kFlagCY = 0x01;
 
 // Register slots: slot = 8085 register code + 1. Slot 7 (code 6, M) holds no register.
-inline constexpr int kRegB = 1, kRegC = 2, kRegD = 3, kRegE = 4, kRegH = 5, kRegL = 6,
-                     kRegM = 7, kRegA = 8;
+inline constexpr int kRegB = 1, kRegC = 2, kRegD = 3, kRegE = 4, kRegH = 5, kRegL = 6, kRegM = 7,
+                     kRegA = 8;
 
 enum class SimulationMode { CompileOnly = 0, CompileAndRun = 1 };
 
@@ -78,7 +78,7 @@ struct MachineState {
 
     int BreakpointCount() const { return static_cast<int>(Breakpoints.size()); }
 
-    std::uint8_t& A() { return Reg[kRegA]; }
+    std::uint8_t &A() { return Reg[kRegA]; }
     std::uint8_t A() const { return Reg[kRegA]; }
     // Register pairs are computed from their bytes, high byte first.
     std::uint16_t bc() const { return static_cast<std::uint16_t>(Reg[kRegB] << 8 | Reg[kRegC]); }
@@ -88,36 +88,38 @@ struct MachineState {
 
 // Start-up values of the run flags and the program map; registers and memory are left to
 // ResetCPU.
-void InitMachineState(MachineState& m);
+void InitMachineState(MachineState &m);
 
 // The processor reset: halts a running program, then clears registers, flags and memory,
 // puts PC at StartAddress and SP at FFF0h, and redraws the views.
-void ResetCPU(MachineState& m, MachineHost& host, bool showMessage);
+void ResetCPU(MachineState &m, MachineHost &host, bool showMessage);
 
 // Ends the running program at once (the Halt command, and a reset during a run).
-void HaltProgram(MachineState& m, MachineHost& host, bool showMessage);
+void HaltProgram(MachineState &m, MachineHost &host, bool showMessage);
 
 // Stores one byte and keeps every dump cell that shows the address in step, unless a
 // continuous run is going on with memory monitoring off.
-inline void WriteMemory(MachineState& m, MachineHost& host, std::uint16_t address,
+inline void WriteMemory(MachineState &m, MachineHost &host, std::uint16_t address,
                         std::uint8_t value) {
     m.Memory[address] = value;
     if (m.MonitorMemory || !m.Running || m.StepMode) {
         for (int c = 0; c < m.MemColCount; ++c) {
             const std::int32_t offset = address - m.MemColAddress[static_cast<std::size_t>(c)];
-            if (offset >= 0 && offset < m.MemRowCount) host.UpdateDumpCell(offset + 1, 2 * c + 1, value);
+            if (offset >= 0 && offset < m.MemRowCount)
+                host.UpdateDumpCell(offset + 1, 2 * c + 1, value);
         }
     }
 }
 
 // True when PC equals any assembled breakpoint address.
-inline bool IsBreakpoint(const MachineState& m) {
+inline bool IsBreakpoint(const MachineState &m) {
     bool hit = false;
-    for (int address : m.Breakpoints) hit |= (address == m.PC);
+    for (int address : m.Breakpoints)
+        hit |= (address == m.PC);
     return hit;
 }
 
 // The T-state panel's text: the count, "??" during a run, or that nothing runs.
-std::string TStateText(const MachineState& m);
+std::string TStateText(const MachineState &m);
 
 } // namespace corvane

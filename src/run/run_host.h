@@ -28,7 +28,7 @@ public:
 
     // Source editor: replace the selection (CR LF text), move the keyboard focus to it.
     virtual std::string SelectedEditorText() { return {}; }
-    virtual void ReplaceEditorSelection(const std::string& /*crlfText*/) {}
+    virtual void ReplaceEditorSelection(const std::string & /*crlfText*/) {}
 };
 
 } // namespace corvane

@@ -20,8 +20,9 @@ namespace {
 // Returns the number executed. With kMayMonitor false no yield can happen inside, so only a
 // breakpoint (set here) can raise StopRequested.
 template <bool kMayMonitor>
-std::uint64_t RunStretch(MachineState& m, const InstructionSet& table, MachineHost& host,
-                         engine_detail::LineSearchCache& searches, std::uint64_t count, bool testBreakpoints) {
+std::uint64_t RunStretch(MachineState &m, const InstructionSet &table, MachineHost &host,
+                         engine_detail::LineSearchCache &searches, std::uint64_t count,
+                         bool testBreakpoints) {
     engine_detail::Cpu cpu(m, table, host, searches);
     std::uint64_t i = 0;
     while (i < count) {
@@ -35,9 +36,11 @@ std::uint64_t RunStretch(MachineState& m, const InstructionSet& table, MachineHo
                 break;
             }
         }
-        if (!m.Running) break;
+        if (!m.Running)
+            break;
         if constexpr (kMayMonitor) {
-            if (m.StopRequested) break;
+            if (m.StopRequested)
+                break;
         }
     }
     cpu.Store();
@@ -46,7 +49,7 @@ std::uint64_t RunStretch(MachineState& m, const InstructionSet& table, MachineHo
 
 } // namespace
 
-std::uint64_t RunLoop(MachineState& m, const InstructionSet& table, MachineHost& host,
+std::uint64_t RunLoop(MachineState &m, const InstructionSet &table, MachineHost &host,
                       bool stopAtBreakpoints, std::uint64_t maxInstructions) {
     engine_detail::EnsureLineMap(m);
     engine_detail::LineSearchCache searches;
@@ -59,13 +62,16 @@ std::uint64_t RunLoop(MachineState& m, const InstructionSet& table, MachineHost&
         const std::uint64_t chunk =
             stopAlreadyRequested ? 1 : std::min<std::uint64_t>(100, maxInstructions - executed);
         const std::uint64_t done =
-            m.MonitorRegisters ? RunStretch<true>(m, table, host, searches, chunk, testBreakpoints)
-                               : RunStretch<false>(m, table, host, searches, chunk, testBreakpoints);
+            m.MonitorRegisters
+                ? RunStretch<true>(m, table, host, searches, chunk, testBreakpoints)
+                : RunStretch<false>(m, table, host, searches, chunk, testBreakpoints);
         executed += done;
-        if (done < chunk || !m.Running || m.StopRequested) break;
+        if (done < chunk || !m.Running || m.StopRequested)
+            break;
         if (chunk == 100) {
             host.Yield();
-            if (m.StopRequested) break;
+            if (m.StopRequested)
+                break;
         }
     }
     return executed;
@@ -77,25 +83,28 @@ std::string FormatSeconds(double seconds) {
     const long long decimals = hundredths % 100;
     if (decimals != 0) {
         text += static_cast<char>('0' + decimals / 10);
-        if (decimals % 10 != 0) text += static_cast<char>('0' + decimals % 10);
+        if (decimals % 10 != 0)
+            text += static_cast<char>('0' + decimals % 10);
     }
     return text;
 }
 
-void Simulate(MachineState& m, const InstructionSet& table, RunHost& host) {
+void Simulate(MachineState &m, const InstructionSet &table, RunHost &host) {
     m.StopRequested = false;
     m.BreakpointHit = false;
     const double startTime = host.ClockSeconds();
     host.SetMonitorChecks(m.MonitorMemory, m.MonitorRegisters);
     host.ClearProgress();
-    if (!m.Running) m.TStates = 0;
+    if (!m.Running)
+        m.TStates = 0;
     m.WarnedOpcodes.fill(false);
 
     auto finish = [&] {
         host.SetStopCaption("Close");
         host.RebuildMemoryGrid();
         host.ShowRegisters(false);
-        if (m.BreakpointHit && m.Running) host.HideSimulationWindow();
+        if (m.BreakpointHit && m.Running)
+            host.HideSimulationWindow();
     };
 
     if (m.Mode != SimulationMode::CompileAndRun || m.NeedsCompile) {

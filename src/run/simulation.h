@@ -16,12 +16,12 @@ namespace corvane {
 // Executes instructions until Running is cleared or StopRequested is set (a breakpoint sets it
 // when stopAtBreakpoints), yielding every 100 instructions, or until maxInstructions have run.
 // Returns the number of instructions executed.
-std::uint64_t RunLoop(MachineState& m, const InstructionSet& table, MachineHost& host,
+std::uint64_t RunLoop(MachineState &m, const InstructionSet &table, MachineHost &host,
                       bool stopAtBreakpoints,
                       std::uint64_t maxInstructions = std::numeric_limits<std::uint64_t>::max());
 
 // One simulation, as the simulation window performs it each time it is shown.
-void Simulate(MachineState& m, const InstructionSet& table, RunHost& host);
+void Simulate(MachineState &m, const InstructionSet &table, RunHost &host);
 
 // Seconds with at most two decimals, trailing zero decimals dropped, the point kept:
 // 0.5, 1.23, "2.".
