@@ -20,12 +20,6 @@ namespace {
 
 constexpr int kLogoSide = 64;
 
-QLabel* AddLabel(QWidget* parent, const char* name, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
 void StyleAsLink(QLabel* label) {
     QFont font = label->font();
     font.setUnderline(true);

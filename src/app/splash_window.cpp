@@ -31,13 +31,13 @@ namespace {
 
 constexpr int kLogoSide = 96;
 
+} // namespace
+
 QLabel* AddLabel(QWidget* parent, const char* name, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
-
-} // namespace
 
 QPixmap LogoPixmap(int side) {
     InitBrandingResource();

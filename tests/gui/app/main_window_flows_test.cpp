@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "app/main_window.h"
+#include "poller.h"
 #include "model/hex_text.h"
 #include "run/qt/run_window.h"
 #include "views/code_editor.h"
@@ -25,22 +26,6 @@ using namespace corvane;
 
 namespace {
 
-// Calls `tick` every few milliseconds while a modal command runs, so that the test can act in
-// the simulation window the way a user would. A tick returns true when it is finished.
-class Poller {
-public:
-    explicit Poller(std::function<bool()> tick) : m_tick(std::move(tick)) {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (m_tick()) m_timer.stop();
-        });
-        m_timer.start(5);
-    }
-    ~Poller() { m_timer.stop(); }
-
-private:
-    std::function<bool()> m_tick;
-    QTimer m_timer;
-};
 
 QStringList ListLines(const QListWidget* list) {
     QStringList lines;

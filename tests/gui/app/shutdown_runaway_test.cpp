@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "app/main_window.h"
+#include "poller.h"
 #include "app/splash_window.h"
 #include "run/qt/run_window.h"
 #include "views/code_editor.h"
@@ -21,19 +22,6 @@ using namespace corvane;
 
 namespace {
 
-class Poller {
-public:
-    explicit Poller(std::function<bool()> tick) : m_tick(std::move(tick)) {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (m_tick()) m_timer.stop();
-        });
-        m_timer.start(5);
-    }
-
-private:
-    std::function<bool()> m_tick;
-    QTimer m_timer;
-};
 
 } // namespace
 
