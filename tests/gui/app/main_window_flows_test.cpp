@@ -26,7 +26,6 @@ using namespace corvane;
 
 namespace {
 
-
 QStringList ListLines(const QListWidget* list) {
     QStringList lines;
     for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();

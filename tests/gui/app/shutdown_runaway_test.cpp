@@ -22,7 +22,6 @@ using namespace corvane;
 
 namespace {
 
-
 } // namespace
 
 class ShutdownRunawayTest : public QObject {
