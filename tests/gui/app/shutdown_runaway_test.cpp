@@ -13,16 +13,13 @@
 #include <QtTest>
 
 #include "app/main_window.h"
-#include "poller.h"
 #include "app/splash_window.h"
 #include "run/qt/run_window.h"
 #include "views/code_editor.h"
 
+#include "poller.h"
+
 using namespace corvane;
-
-namespace {
-
-} // namespace
 
 class ShutdownRunawayTest : public QObject {
     Q_OBJECT
