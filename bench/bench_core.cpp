@@ -17,13 +17,6 @@ using corvane::bench::Now;
 
 namespace {
 
-class BenchHost : public MachineHost {
-public:
-    std::string text;
-    std::string EditorText() override { return text; }
-    void SetEditorText(const std::string& t) override { text = t; }
-};
-
 // Bubble sort of 200 descending bytes at 2000h, repeated by an outer counter.
 const char* kBubbleSort =
     "        MVI D,20H\r\n"
@@ -55,17 +48,15 @@ const char* kBubbleSort =
     "        HLT\r\n";
 
 void RunProgram(const char* name, const std::string& source, const InstructionSet& table, bool monitorMemory) {
-    auto machine = std::make_unique<MachineState>();
-    MachineState& m = *machine;
-    BenchHost host;
-    InitMachineState(m);
-    ResetCPU(m, host, false);
-    m.MonitorMemory = monitorMemory;
-    host.text = source;
-    if (!AssembleProgram(m, table, host)) {
-        std::printf("%s: assembly failed: %s\n", name, m.CompileErrorText.c_str());
+    bench::EditorHost host;
+    std::string error;
+    const auto machine = bench::AssembledMachine(table, host, source, error);
+    if (!machine) {
+        std::printf("%s: assembly failed: %s\n", name, error.c_str());
         return;
     }
+    MachineState& m = *machine;
+    m.MonitorMemory = monitorMemory;
     double best = 0;
     std::uint64_t instructions = 0;
     std::int64_t tstates = 0;
@@ -103,7 +94,7 @@ void AssembleLarge(const InstructionSet& table) {
         }
     }
     auto machine = std::make_unique<MachineState>();
-    BenchHost host;
+    bench::EditorHost host;
     InitMachineState(*machine);
     host.text = source;
     const double start = Now();

@@ -2,7 +2,12 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
+
+#include "assembler/assemble_program.h"
+#include "model/instruction_set.h"
+#include "model/machine_state.h"
 
 namespace corvane::bench {
 
@@ -22,6 +27,29 @@ inline std::string CountingLoop(const std::string& outer) {
            "        DCR E\r\n"
            "        JNZ OUTER\r\n"
            "        HLT\r\n";
+}
+
+// A host that only holds the editor text the assembler reads.
+class EditorHost : public MachineHost {
+public:
+    std::string text;
+    std::string EditorText() override { return text; }
+    void SetEditorText(const std::string& crlf) override { text = crlf; }
+};
+
+// A machine after start-up with `source` assembled into it, or nothing when the source does
+// not assemble (the error is in `error`).
+inline std::unique_ptr<MachineState> AssembledMachine(const InstructionSet& table, EditorHost& host,
+                                                      const std::string& source, std::string& error) {
+    auto machine = std::make_unique<MachineState>();
+    InitMachineState(*machine);
+    ResetCPU(*machine, host, false);
+    host.text = source;
+    if (!AssembleProgram(*machine, table, host)) {
+        error = machine->CompileErrorText;
+        return nullptr;
+    }
+    return machine;
 }
 
 } // namespace corvane::bench

@@ -43,13 +43,6 @@ std::string StoringLoop(const std::string& outer) {
            "        HLT\r\n";
 }
 
-class EditorHost : public MachineHost {
-public:
-    std::string text;
-    std::string EditorText() override { return text; }
-    void SetEditorText(const std::string& t) override { text = t; }
-};
-
 struct Measure {
     std::uint64_t instructions = 0;
     double seconds = 0;
@@ -58,16 +51,14 @@ struct Measure {
 
 // The engine alone, as the run loop of a simulation drives it, with a host that does nothing.
 Measure RunEngine(const InstructionSet& table, const std::string& source, bool monitorMemory) {
-    auto machine = std::make_unique<MachineState>();
-    MachineState& m = *machine;
-    EditorHost host;
-    InitMachineState(m);
-    ResetCPU(m, host, false);
-    host.text = source;
-    if (!AssembleProgram(m, table, host)) {
-        std::fprintf(stderr, "assembly failed: %s\n", m.CompileErrorText.c_str());
+    corvane::bench::EditorHost host;
+    std::string error;
+    const auto machine = corvane::bench::AssembledMachine(table, host, source, error);
+    if (!machine) {
+        std::fprintf(stderr, "assembly failed: %s\n", error.c_str());
         return {};
     }
+    MachineState& m = *machine;
     m.MonitorMemory = monitorMemory;
     m.MonitorRegisters = false;
     m.PC = static_cast<std::uint16_t>(m.EntryAddress);
