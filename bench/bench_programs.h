@@ -34,7 +34,6 @@ class EditorHost : public MachineHost {
 public:
     std::string text;
     std::string EditorText() override { return text; }
-    void SetEditorText(const std::string& crlf) override { text = crlf; }
 };
 
 // A machine after start-up with `source` assembled into it, or nothing when the source does

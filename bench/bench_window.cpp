@@ -20,6 +20,7 @@
 #include "run/simulation.h"
 #include "bench_programs.h"
 #include "views/code_editor.h"
+#include "views/editor_text.h"
 
 using namespace corvane;
 
@@ -99,7 +100,7 @@ double DriveWindow(MainWindow& window, const std::function<void()>& command,
 // monitoring boxes are set as asked), then timed from the Run command to the end of its run.
 Measure RunThroughWindow(MainWindow& window, const std::string& source, std::uint64_t instructions,
                   bool monitorMemory, bool monitorRegisters) {
-    window.txtCode()->setCrlfText(source);
+    window.txtCode()->setPlainText(FromCrlfText(source));
     DriveWindow(window, [&] { window.mnuCompile_Click(); }, [&](corvane::RunWindow& run) {
         if (run.chkMonitorMem()->isChecked() != monitorMemory) run.chkMonitorMem()->click();
         if (run.chkMonitorReg()->isChecked() != monitorRegisters) run.chkMonitorReg()->click();

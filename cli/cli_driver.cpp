@@ -31,7 +31,6 @@ public:
     std::string text;
 
     std::string EditorText() override { return text; }
-    void SetEditorText(const std::string &crlfText) override { text = crlfText; }
     void AppendProgress(std::string_view line) override { m_err << line << '\n'; }
 
 private:

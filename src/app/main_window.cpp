@@ -26,6 +26,7 @@
 #include "run/qt/run_window.h"
 #include "run/simulation.h"
 #include "views/code_editor.h"
+#include "views/editor_text.h"
 #include "views/find_dialog.h"
 #include "views/memory_dialogs.h"
 #include "views/memory_grid.h"
@@ -114,6 +115,11 @@ void MainWindow::createLayout() {
                                     8);
     statusBar()->setObjectName("staMessage");
     statusBar()->addWidget(m_statusPanel1, 1);
+    // Says why typing does nothing while a program is suspended.
+    m_lockIndicator = new QLabel("Editor read-only : program suspended", this);
+    m_lockIndicator->setObjectName("staEditorLocked");
+    m_lockIndicator->setVisible(false);
+    statusBar()->addPermanentWidget(m_lockIndicator);
     statusBar()->addPermanentWidget(m_statusPanel2);
     statusBar()->setSizeGripEnabled(true);
 
@@ -122,6 +128,10 @@ void MainWindow::createLayout() {
         m.Modified = true;
     });
     connect(m_txtCode, &CodeEditor::focusGained, this, [this] { m_grdMem->hideEntry(); });
+    connect(m_txtCode, &CodeEditor::editRefused, this, [this] {
+        m_statusPanel1->setText("The program is suspended and the editor is read-only : "
+                                "Halt (F9) unlocks it");
+    });
     connect(m_frmRegs, &RegisterPanel::enterPressed, this, [this] { m_txtCode->setFocus(); });
 
     resize(800, 600);
@@ -662,7 +672,7 @@ void MainWindow::Yield() {
 
 std::string MainWindow::EditorText() { return m_txtCode->crlfText(); }
 
-void MainWindow::SetEditorText(const std::string& crlfText) { m_txtCode->setCrlfText(crlfText); }
+void MainWindow::AppendEditorLineBreak() { m_txtCode->appendLineBreak(); }
 
 void MainWindow::SelectEditorRange(int start, int length) {
     m_txtCode->selectCrlfRange(start, length);
@@ -670,7 +680,10 @@ void MainWindow::SelectEditorRange(int start, int length) {
 
 void MainWindow::ClearEditorSelection() { m_txtCode->clearSelectionKeepCaret(); }
 
-void MainWindow::SetEditorReadOnly(bool readOnly) { m_txtCode->setReadOnly(readOnly); }
+void MainWindow::SetEditorReadOnly(bool readOnly) {
+    m_txtCode->setLocked(readOnly);
+    m_lockIndicator->setVisible(readOnly);
+}
 
 void MainWindow::AppendProgress(std::string_view line) { frmRun()->appendProgress(Latin1(line)); }
 
@@ -707,10 +720,8 @@ void MainWindow::ShowMessage(std::string_view text, std::string_view title) {
     ShowMessageBox({QMessageBox::Information, Latin1(title), Latin1(text), QMessageBox::Ok});
 }
 
-std::string MainWindow::SelectedEditorText() { return m_txtCode->selectedCrlfText(); }
-
-void MainWindow::ReplaceEditorSelection(const std::string& crlfText) {
-    m_txtCode->replaceSelectionCrlf(crlfText);
+void MainWindow::InsertAfterEditorSelection(const std::string& crlfText) {
+    m_txtCode->insertAfterSelection(FromCrlfText(crlfText));
     m_txtCode->setFocus();
 }
 

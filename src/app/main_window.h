@@ -146,7 +146,7 @@ public:
     void UpdateDumpCell(int row, int column, std::uint8_t value) override;
     void Yield() override;
     std::string EditorText() override;
-    void SetEditorText(const std::string& crlfText) override;
+    void AppendEditorLineBreak() override;
     void SelectEditorRange(int start, int length) override;
     void ClearEditorSelection() override;
     void SetEditorReadOnly(bool readOnly) override;
@@ -160,8 +160,7 @@ public:
     void ShowSimulationWindow() override;
     void Beep() override;
     void ShowMessage(std::string_view text, std::string_view title) override;
-    std::string SelectedEditorText() override;
-    void ReplaceEditorSelection(const std::string& crlfText) override;
+    void InsertAfterEditorSelection(const std::string& crlfText) override;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -199,6 +198,7 @@ private:
     MemoryGrid* m_grdMem = nullptr;
     QLabel* m_statusPanel1 = nullptr;
     QLabel* m_statusPanel2 = nullptr;
+    QLabel* m_lockIndicator = nullptr;
     RunWindow* m_frmRun = nullptr;
     FindDialog* m_dlgFind = nullptr;
     MemoryColumnsDialog* m_dlgMemCols = nullptr;

@@ -53,7 +53,7 @@ bool AssembleProgram(MachineState &m, const InstructionSet &table, MachineHost &
     std::string text = host.EditorText();
     if (text.empty() || text.back() != '\n') {
         text += "\r\n";
-        host.SetEditorText(text);
+        host.AppendEditorLineBreak();
     }
     const auto length = static_cast<int>(text.size());
 

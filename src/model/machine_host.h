@@ -24,8 +24,9 @@ public:
 
     // Source editor. Positions count characters of the CR LF text, from 0.
     virtual std::string EditorText() { return {}; }
-    // Replace the whole editor text, keeping the caret where it was (an edit of the text).
-    virtual void SetEditorText(const std::string & /*crlfText*/) {}
+    // Add one line break after the editor's last character (an edit of the text). The rest of
+    // the text is left exactly as the user typed it.
+    virtual void AppendEditorLineBreak() {}
     virtual void SelectEditorRange(int /*start*/, int /*length*/) {}
     virtual void ClearEditorSelection() {}
     virtual void SetEditorReadOnly(bool /*readOnly*/) {}

@@ -61,7 +61,7 @@ void StepProgram(MachineState &m, const InstructionSet &table, RunHost &host) {
 }
 
 void InsertBreakpoint(RunHost &host) {
-    host.ReplaceEditorSelection(host.SelectedEditorText() + "\r\n;BREAK\r\n");
+    host.InsertAfterEditorSelection("\r\n;BREAK\r\n");
 }
 
 void HaltCommand(MachineState &m, RunHost &host) { HaltProgram(m, host, true); }

@@ -26,9 +26,9 @@ public:
     // A modal message box with an OK button; an empty title means the application's title.
     virtual void ShowMessage(std::string_view /*text*/, std::string_view /*title*/) {}
 
-    // Source editor: replace the selection (CR LF text), move the keyboard focus to it.
-    virtual std::string SelectedEditorText() { return {}; }
-    virtual void ReplaceEditorSelection(const std::string & /*crlfText*/) {}
+    // Source editor: insert `crlfText` right after the selection, which is left as it was typed;
+    // the caret ends after the insertion and the keyboard focus goes to the editor.
+    virtual void InsertAfterEditorSelection(const std::string & /*crlfText*/) {}
 };
 
 } // namespace corvane

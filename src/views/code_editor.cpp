@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTextBlock>
 
@@ -26,6 +28,30 @@ private:
 };
 
 const QColor kCurrentLineColour(255, 255, 208);
+// A locked editor is grey, the colour of text that cannot be edited.
+const QColor kLockedBackground(232, 232, 232);
+
+// True for a key that types, deletes or pastes text.
+bool WouldEdit(const QKeyEvent& event) {
+    if (event.matches(QKeySequence::Paste) || event.matches(QKeySequence::Cut) ||
+        event.matches(QKeySequence::Undo) || event.matches(QKeySequence::Redo) ||
+        event.matches(QKeySequence::Delete) || event.matches(QKeySequence::DeleteStartOfWord) ||
+        event.matches(QKeySequence::DeleteEndOfWord))
+        return true;
+    switch (event.key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+        return true;
+    default:
+        break;
+    }
+    const QString text = event.text();
+    return !text.isEmpty() && text.at(0).isPrint() &&
+           !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
 
 } // namespace
 
@@ -47,36 +73,37 @@ CodeEditor::CodeEditor(QWidget* parent) : QPlainTextEdit(parent) {
 
 std::string CodeEditor::crlfText() const { return ToCrlfText(toPlainText()); }
 
-void CodeEditor::setCrlfText(const std::string& crlf) {
-    const int caret = ToCrlfPosition(*document(), textCursor().position());
-    QTextCursor cursor(document());
-    cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(FromCrlfText(crlf));
-    cursor.endEditBlock();
-    cursor.setPosition(FromCrlfPosition(*document(), caret));
+void CodeEditor::appendLineBreak() {
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    // The user's caret and selection keep their place even at the very end (a cursor object
+    // would move along with the insertion).
+    const int anchor = textCursor().anchor();
+    const int position = textCursor().position();
+    end.insertText(QStringLiteral("\n"));
+    QTextCursor caret(document());
+    caret.setPosition(anchor);
+    caret.setPosition(position, QTextCursor::KeepAnchor);
+    setTextCursor(caret);
+}
+
+void CodeEditor::insertAfterSelection(const QString& text) {
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(cursor.selectionEnd());
+    cursor.insertText(text);
     setTextCursor(cursor);
 }
 
 void CodeEditor::selectCrlfRange(int start, int length) {
     const int from = FromCrlfPosition(*document(), start);
-    const int to = FromCrlfPosition(*document(), start + std::max(length, 0));
+    int to = FromCrlfPosition(*document(), start + std::max(length, 0));
+    if (to > from && document()->characterAt(to - 1) == QChar::ParagraphSeparator) --to;
     // The caret goes to the start so that the start of a selected line is what scrolls into view.
     QTextCursor cursor(document());
     cursor.setPosition(to);
     cursor.setPosition(from, QTextCursor::KeepAnchor);
     setTextCursor(cursor);
     ensureCursorVisible();
-}
-
-std::string CodeEditor::selectedCrlfText() const {
-    return ToCrlfText(textCursor().selectedText());
-}
-
-void CodeEditor::replaceSelectionCrlf(const std::string& crlf) {
-    QTextCursor cursor = textCursor();
-    cursor.insertText(FromCrlfText(crlf));
-    setTextCursor(cursor);
 }
 
 void CodeEditor::clearSelectionKeepCaret() {
@@ -117,6 +144,27 @@ void CodeEditor::resizeEvent(QResizeEvent* event) {
     const QRect area = contentsRect();
     lineNumberArea_->setGeometry(
         QRect(area.left(), area.top(), lineNumberAreaWidth(), area.height()));
+}
+
+void CodeEditor::setLocked(bool locked) {
+    if (locked == isReadOnly()) return;
+    setReadOnly(locked);
+    // Read-only text keeps a caret, so that the keyboard can still select and copy.
+    setTextInteractionFlags(locked ? Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse
+                                   : Qt::TextEditorInteraction);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, locked ? kLockedBackground
+                                            : QApplication::palette(this).color(QPalette::Base));
+    setPalette(colours);
+}
+
+void CodeEditor::keyPressEvent(QKeyEvent* event) {
+    if (isReadOnly() && WouldEdit(*event)) {
+        emit editRefused();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 void CodeEditor::focusInEvent(QFocusEvent* event) {

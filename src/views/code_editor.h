@@ -16,23 +16,33 @@ public:
     explicit CodeEditor(QWidget* parent = nullptr);
 
     std::string crlfText() const;
-    // Replaces all text as one undoable edit; the caret stays at its position where possible.
-    void setCrlfText(const std::string& crlf);
-    // Selects `length` characters from `start` (CR LF positions) and scrolls them into view.
+    // Adds a line break after the last character as one undoable edit; every other character,
+    // the caret and the selection stay as they are.
+    void appendLineBreak();
+    // Inserts `text` right after the selection, leaving the caret after the insertion.
+    void insertAfterSelection(const QString& text);
+    // Selects `length` characters from `start` (CR LF positions) and scrolls them into view. A
+    // line break that ends the range is left out, so that typing over a selected line replaces
+    // its text and never joins it to the next line.
     void selectCrlfRange(int start, int length);
-    std::string selectedCrlfText() const;
-    void replaceSelectionCrlf(const std::string& crlf);
     void clearSelectionKeepCaret();
+
+    // The editor is locked while a program is suspended: read-only, on a background that says
+    // so. A key that would edit a locked editor emits editRefused instead.
+    void setLocked(bool locked);
+    bool isLocked() const { return isReadOnly(); }
 
     int lineNumberAreaWidth() const;
     void lineNumberAreaPaintEvent(QPaintEvent* event);
 
 signals:
     void focusGained();
+    void editRefused();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void updateLineNumberAreaWidth();

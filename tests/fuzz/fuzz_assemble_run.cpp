@@ -20,7 +20,6 @@ public:
     explicit FuzzHost(const MachineState& m) : m_m(m) {}
     std::string text;
     std::string EditorText() override { return text; }
-    void SetEditorText(const std::string& crlf) override { text = crlf; }
     void UpdateDumpCell(int row, int column, std::uint8_t) override {
         if (row < 1 || row > m_m.MemRowCount || column < 1 || column >= 2 * m_m.MemColCount || column % 2 == 0)
             std::abort();

@@ -226,7 +226,7 @@ TEST(AssembleProgram, EmptyEditorAssemblesToNothing) {
     ASSERT_TRUE(machine.Assemble());
     EXPECT_EQ(machine.m.EntryAddress, -1);
     EXPECT_EQ(machine.host.text, "\r\n");
-    EXPECT_EQ(machine.host.editorRewrites, 1);
+    EXPECT_EQ(machine.host.editorLineBreaks, 1);
     EXPECT_EQ(machine.m.LineCount, 1);
     EXPECT_EQ(machine.m.LineAddress[1], -1);
     EXPECT_FALSE(machine.m.NeedsCompile);
@@ -236,16 +236,16 @@ TEST(AssembleProgram, MissingFinalLineBreakIsAppended) {
     Machine machine("NOP\r\nHLT");
     ASSERT_TRUE(machine.Assemble());
     EXPECT_EQ(machine.host.text, "NOP\r\nHLT\r\n");
-    EXPECT_EQ(machine.host.editorRewrites, 1);
+    EXPECT_EQ(machine.host.editorLineBreaks, 1);
     EXPECT_EQ(machine.m.LineCount, 2);
     EXPECT_EQ(machine.m.LineAddress[2], 0x1001);
     EXPECT_EQ(machine.m.LineSpan[2], 6);
 }
 
-TEST(AssembleProgram, TextEndingInLineBreakIsNotRewritten) {
+TEST(AssembleProgram, TextEndingInLineBreakGetsNoOtherBreak) {
     Machine machine("NOP\r\n");
     ASSERT_TRUE(machine.Assemble());
-    EXPECT_EQ(machine.host.editorRewrites, 0);
+    EXPECT_EQ(machine.host.editorLineBreaks, 0);
     EXPECT_EQ(machine.m.LineCount, 1);
 }
 

@@ -364,28 +364,11 @@ TEST(RunProgram, FromIdleStartsAtTheEntryAddress) {
     EXPECT_EQ(machine.host.progress.front(), "Running program from address 2000 ...");
 }
 
-struct InsertCase {
-    const char* name;
-    const char* selected;
-    const char* replacement;
-};
-
-const InsertCase kInsertCases[] = {
-    {"no_selection", "", "\r\n;BREAK\r\n"},
-    {"selection_stays_in_front", "MVI A,1", "MVI A,1\r\n;BREAK\r\n"},
-};
-
-class InsertBreakpointTest : public ::testing::TestWithParam<InsertCase> {};
-
-TEST_P(InsertBreakpointTest, ReplacesTheSelection) {
+TEST(InsertBreakpoint, AddsTheMarkAfterTheSelectionWithoutRetypingIt) {
     Machine machine;
-    machine.host.selectedText = GetParam().selected;
     InsertBreakpoint(machine.host);
-    EXPECT_EQ(machine.host.replacedSelections, Strings{GetParam().replacement});
+    EXPECT_EQ(machine.host.insertions, Strings{"\r\n;BREAK\r\n"});
 }
-
-INSTANTIATE_TEST_SUITE_P(Selections, InsertBreakpointTest, ::testing::ValuesIn(kInsertCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ResetCommand, DuringASuspendedRunHaltsFirstAndKeepsTheCount) {
     Machine machine(kBreakProgram);

@@ -25,8 +25,7 @@ std::string RealInstructionSetText();
 class RecordingHost : public RunHost {
 public:
     std::string text;
-    std::string selectedText;
-    std::vector<std::string> replacedSelections;
+    std::vector<std::string> insertions;
     std::vector<std::string> progress;
     std::vector<std::string> status;
     std::string tstateText;
@@ -43,7 +42,7 @@ public:
     int hides = 0;
     int simulationWindows = 0;
     bool readOnly = false;
-    int editorRewrites = 0;
+    int editorLineBreaks = 0;
 
     // Called after counting each yield, so a test can press Pause or Stop meanwhile.
     std::function<void(int yieldNumber)> onYield;
@@ -54,7 +53,10 @@ public:
     std::size_t clockReads = 0;
 
     std::string EditorText() override { return text; }
-    void SetEditorText(const std::string& crlfText) override { text = crlfText; ++editorRewrites; }
+    void AppendEditorLineBreak() override {
+        text += "\r\n";
+        ++editorLineBreaks;
+    }
     void SelectEditorRange(int start, int length) override { selections.emplace_back(start, length); }
     void ClearEditorSelection() override { selections.emplace_back(-1, 0); }
     void SetEditorReadOnly(bool value) override { readOnly = value; }
@@ -89,9 +91,8 @@ public:
     void ShowMessage(std::string_view message, std::string_view title) override {
         messages.push_back(std::string(title) + "|" + std::string(message));
     }
-    std::string SelectedEditorText() override { return selectedText; }
-    void ReplaceEditorSelection(const std::string& crlfText) override {
-        replacedSelections.push_back(crlfText);
+    void InsertAfterEditorSelection(const std::string& crlfText) override {
+        insertions.push_back(crlfText);
     }
 
     std::string LastStatus() const { return status.empty() ? std::string() : status.back(); }

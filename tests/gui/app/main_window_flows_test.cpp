@@ -18,6 +18,7 @@
 #include "model/hex_text.h"
 #include "run/qt/run_window.h"
 #include "views/code_editor.h"
+#include "views/editor_text.h"
 #include "views/memory_grid.h"
 #include "views/memory_grid_model.h"
 #include "views/register_panel.h"
@@ -63,7 +64,7 @@ private:
     QString dumpCell(int modelRow, int pair) const;
     QString registerBox(int index) const { return window->frmRegs()->txtReg(index)->text(); }
     QString selectedText() const {
-        return QString::fromStdString(window->txtCode()->selectedCrlfText());
+        return QString::fromStdString(ToCrlfText(window->txtCode()->textCursor().selectedText()));
     }
 
     std::unique_ptr<MainWindow> window;
@@ -124,9 +125,9 @@ void MainWindowFlows::compileErrorSelectsTheOffendingLine_data() {
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("selected");
     QTest::newRow("bad mnemonic") << QStringList{"MVI A,5", "FOO B", "HLT"} << "Invalid Mnemonic"
-                                  << "FOO B\r\n";
+                                  << "FOO B";
     QTest::newRow("duplicate label")
-        << QStringList{"START: MVI A,5", "START: HLT"} << "Duplicate label" << "START: HLT\r\n";
+        << QStringList{"START: MVI A,5", "START: HLT"} << "Duplicate label" << "START: HLT";
     // An unknown label selects its line up to, not including, the line break.
     QTest::newRow("unknown label")
         << QStringList{"MVI A,5", "JMP NOWHERE", "HLT"} << "Unknown label" << "JMP NOWHERE";
@@ -152,6 +153,12 @@ void MainWindowFlows::compileErrorSelectsTheOffendingLine() {
     QCOMPARE(progress().last(), QString("Press 'Close' to see the line containing the error"));
     QCOMPARE(selectedText(), selected);
     QCOMPARE(registerBox(RegisterPanel::kBoxA), QString("00"));
+
+    // Typing the fix replaces the line's text and nothing of the next line.
+    QTest::keyClicks(window->txtCode(), "NOP");
+    QStringList fixed = program;
+    fixed[program.indexOf(selected)] = "NOP";
+    QCOMPARE(window->txtCode()->toPlainText(), fixed.join('\n') + '\n');
 }
 
 void MainWindowFlows::runToHaltShowsTheFinalMachine() {
@@ -233,7 +240,7 @@ void MainWindowFlows::pauseInAnEndlessLoopThenResume() {
         QVERIFY(m.Running);
         QVERIFY(window->txtCode()->isReadOnly());
         // The line of the next instruction is selected.
-        const QString expectedLine = m.PC == 0x1000 ? "START: INX B\r\n" : "JMP START\r\n";
+        const QString expectedLine = m.PC == 0x1000 ? "START: INX B" : "JMP START";
         QCOMPARE(selectedText(), expectedLine);
         QCOMPARE(registerBox(RegisterPanel::kBoxPC), QString::fromStdString(HexPad(m.PC, 4)));
     }
@@ -255,7 +262,7 @@ void MainWindowFlows::breakpointStopsAndTheWindowHidesItself() {
     QCOMPARE(progress().last(), QString("Breakpoint encountered"));
     QCOMPARE(window->statusPanelText(1), QString("Breakpoint encountered - execution paused"));
     QCOMPARE(registerBox(RegisterPanel::kBoxA), QString("01"));
-    QCOMPARE(selectedText(), QString("MVI A,2\r\n"));
+    QCOMPARE(selectedText(), QString("MVI A,2"));
     QVERIFY(window->txtCode()->isReadOnly());
     QCOMPARE(window->statusPanelText(2), QString("T states : 7"));
 
@@ -284,9 +291,9 @@ void MainWindowFlows::stepAfterAnEditOnlyAssemblesThenStepsToTheEnd() {
         const char* a;
         const char* b;
         const char* tStates;
-    } steps[] = {{"MVI B,2\r\n", "01", "00", "T states : 7"},
-                 {"STA 2001H\r\n", "01", "02", "T states : 14"},
-                 {"HLT\r\n", "01", "02", "T states : 27"}};
+    } steps[] = {{"MVI B,2", "01", "00", "T states : 7"},
+                 {"STA 2001H", "01", "02", "T states : 14"},
+                 {"HLT", "01", "02", "T states : 27"}};
     for (const auto& step : steps) {
         press(Qt::Key_F8);
         QCOMPARE(selectedText(), QString(step.selected));

@@ -17,8 +17,10 @@ private slots:
     void positions();
     void positionInsideLineBreak();
     void selectionsMatchCrlfSubstrings();
-    void setCrlfTextKeepsCaretAndIsUndoable();
-    void replaceAndClearSelection();
+    void appendLineBreakChangesNothingElse();
+    void insertAfterSelectionKeepsTheSelectedText();
+    void selectedLineLeavesItsLineBreakOut();
+    void lockedEditorRefusesEditsButNotNavigation();
 };
 
 void EditorTextTest::textConversion_data() {
@@ -87,45 +89,81 @@ void EditorTextTest::positionInsideLineBreak() {
 void EditorTextTest::selectionsMatchCrlfSubstrings() {
     CodeEditor editor;
     const std::string text = "START: MVI A,05H\r\n\r\n;#\r\n\tADD B ; caf\xe9\r\nHLT\r\n";
-    editor.setCrlfText(text);
+    editor.setPlainText(FromCrlfText(text));
     QCOMPARE(editor.crlfText(), text);
     // Whole lines as step mode selects them (text plus CR LF), ranges across several lines,
-    // empty ranges and ranges running to the end.
+    // empty ranges and ranges running to the end. A line break that ends a range is left out.
     const std::pair<int, int> ranges[] = {{0, 18}, {18, 2}, {20, 4},  {24, 17}, {7, 20},
                                           {41, 5}, {3, 0},  {16, 12}, {0, static_cast<int>(text.size())}};
     for (const auto& [start, length] : ranges) {
         editor.selectCrlfRange(start, length);
-        QCOMPARE(editor.selectedCrlfText(), text.substr(static_cast<std::size_t>(start),
-                                                        static_cast<std::size_t>(length)));
+        std::string expected = text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+        if (expected.ends_with("\r\n")) expected.resize(expected.size() - 2);
+        QCOMPARE(ToCrlfText(editor.textCursor().selectedText()), expected);
         QCOMPARE(ToCrlfPosition(*editor.document(), editor.textCursor().selectionStart()), start);
     }
 }
 
-void EditorTextTest::setCrlfTextKeepsCaretAndIsUndoable() {
+void EditorTextTest::appendLineBreakChangesNothingElse() {
     CodeEditor editor;
-    editor.setCrlfText("NOP\r\nHLT");
-    editor.selectCrlfRange(6, 0);
-    QSignalSpy changed(&editor, &QPlainTextEdit::textChanged);
-    editor.setCrlfText("NOP\r\nHLT\r\n");
-    QVERIFY(changed.count() >= 1);
-    QCOMPARE(ToCrlfPosition(*editor.document(), editor.textCursor().position()), 6);
+    // Characters beyond Latin-1, as students paste them into comments, must survive.
+    const QString text = QString::fromUtf8("MVI A,1 ; \u0394 \u2192 \u2019 \u0436 \U0001F600\nHLT");
+    editor.setPlainText(text);
+    editor.selectCrlfRange(2, 3);
+    editor.appendLineBreak();
+    QCOMPARE(editor.toPlainText(), text + '\n');
+    QCOMPARE(editor.textCursor().selectedText(), QStringLiteral("I A"));
     editor.undo();
-    QCOMPARE(editor.crlfText(), std::string("NOP\r\nHLT"));
+    QCOMPARE(editor.toPlainText(), text);
+
+    // A caret at the very end stays before the new line break.
+    editor.moveCursor(QTextCursor::End);
+    editor.appendLineBreak();
+    QCOMPARE(editor.textCursor().position(), text.size());
 }
 
-void EditorTextTest::replaceAndClearSelection() {
+void EditorTextTest::insertAfterSelectionKeepsTheSelectedText() {
     CodeEditor editor;
-    editor.setCrlfText("MOV A,B\r\nHLT\r\n");
-    editor.selectCrlfRange(9, 3);
-    editor.replaceSelectionCrlf(";#\r\nHLT");
-    QCOMPARE(editor.crlfText(), std::string("MOV A,B\r\n;#\r\nHLT\r\n"));
+    const QString text = QString::fromUtf8("MVI A,1 ; \u0394\nHLT\n");
+    editor.setPlainText(text);
+    editor.selectCrlfRange(0, 12); // the first line, with its comment
+    editor.insertAfterSelection(QStringLiteral("\n;BREAK\n"));
+    QCOMPARE(editor.toPlainText(), QString::fromUtf8("MVI A,1 ; \u0394\n;BREAK\n\nHLT\n"));
     QVERIFY(!editor.textCursor().hasSelection());
-    QCOMPARE(ToCrlfPosition(*editor.document(), editor.textCursor().position()), 16);
+    QCOMPARE(editor.textCursor().position(), 19);
 
     editor.selectCrlfRange(4, 9);
     editor.clearSelectionKeepCaret();
     QVERIFY(!editor.textCursor().hasSelection());
     QCOMPARE(ToCrlfPosition(*editor.document(), editor.textCursor().position()), 4);
+}
+
+void EditorTextTest::selectedLineLeavesItsLineBreakOut() {
+    CodeEditor editor;
+    editor.setPlainText(QStringLiteral("MVI A,10\nJMP NOWHERE\n"));
+    editor.selectCrlfRange(0, 10); // the line with its CR LF, as the assembler reports it
+    QCOMPARE(editor.textCursor().selectedText(), QStringLiteral("MVI A,10"));
+    QTest::keyClicks(&editor, "MVI A,11");
+    QCOMPARE(editor.toPlainText(), QStringLiteral("MVI A,11\nJMP NOWHERE\n"));
+}
+
+void EditorTextTest::lockedEditorRefusesEditsButNotNavigation() {
+    CodeEditor editor;
+    editor.setPlainText(QStringLiteral("NOP\nHLT\n"));
+    const QColor unlocked = editor.palette().color(QPalette::Base);
+    editor.setLocked(true);
+    QVERIFY(editor.palette().color(QPalette::Base) != unlocked);
+    QSignalSpy refused(&editor, &CodeEditor::editRefused);
+    QTest::keyClicks(&editor, "X");
+    QTest::keyClick(&editor, Qt::Key_Backspace);
+    QTest::keyClick(&editor, Qt::Key_Down);
+    QCOMPARE(refused.count(), 2);
+    QCOMPARE(editor.toPlainText(), QStringLiteral("NOP\nHLT\n"));
+    editor.setLocked(false);
+    QCOMPARE(editor.palette().color(QPalette::Base), unlocked);
+    QTest::keyClicks(&editor, "X");
+    QCOMPARE(refused.count(), 2);
+    QVERIFY(editor.toPlainText().contains('X'));
 }
 
 QTEST_MAIN(EditorTextTest)
