@@ -1,6 +1,10 @@
 #include "app/program_file.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -61,12 +65,21 @@ QByteArray EncodeProgramText(const QString& text, bool latin1) {
 
 bool WriteProgramFile(const QString& path, const QByteArray& bytes, QString& error) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a full disk fails the write itself: QSaveFile does not notice a failed
+    // flush of its buffer when it commits, and would replace the file with an empty one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         error = file.errorString();
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    // A file system that allocates late (a quota, a network disk) reports its failure here; the
+    // new file must be on disk before it replaces the old one.
+    if (::fsync(file.handle()) != 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
         file.cancelWriting();
         return false;
     }

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -12,7 +14,10 @@
 
 #include "app/main_window.h"
 #include "app/splash_window.h"
+#include "run/qt/run_window.h"
 #include "views/code_editor.h"
+
+#include "poller.h"
 
 using namespace corvane;
 
@@ -69,6 +74,8 @@ private slots:
     void fileReplacedWhileOpen();
     void commandLineNameOfANewFile();
     void closingAsksFirst();
+    void assemblingKeepsEveryCharacter_data();
+    void assemblingKeepsEveryCharacter();
 
 private:
     void startUp(const QString& file = QString()) {
@@ -255,6 +262,8 @@ void FilesTest::failedSavesKeepTextAndFile_data() {
     QTest::newRow("folder_vanished") << "vanished";
     QTest::newRow("read_only_folder") << "read_only";
     QTest::newRow("full_disk") << "full";
+    // A small program on a disk with no room left: the write itself fits in Qt's buffer.
+    QTest::newRow("full_disk_small_program") << "full_small";
 }
 
 void FilesTest::failedSavesKeepTextAndFile() {
@@ -273,9 +282,16 @@ void FilesTest::failedSavesKeepTextAndFile() {
     startUp(path);
     if (place == "read_only") mount->remountReadOnly();
     if (place == "vanished") QVERIFY(QDir(folder).removeRecursively());
+    if (place == "full_small") {
+        QFile filler(folder + "/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        while (filler.write(QByteArray(4096, 'f')) > 0) {
+        }
+    }
 
     // On the full disk the new text does not fit; elsewhere any text fails.
     const QString line = place == "full" ? QString(200, 'x') + ";\n" : QString("NOP\n");
+    if (place == "full_small") QVERIFY(QFileInfo(folder + "/filler").size() > 0);
     for (int i = 0; i < (place == "full" ? 400 : 1); ++i) window->txtCode()->insertPlainText(line);
     const QString typed = text();
 
@@ -288,7 +304,10 @@ void FilesTest::failedSavesKeepTextAndFile() {
     QVERIFY(m().Modified);
     QCOMPARE(window->windowTitle(), "Corvane - [" + path + "]");
     if (place != "vanished") QCOMPARE(FileBytes(path), old);
-    if (place == "full") QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"prog.85"}); // no leftovers
+    // No leftovers.
+    if (place == "full") QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"prog.85"});
+    if (place == "full_small")
+        QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{"filler", "prog.85"}));
 }
 
 void FilesTest::fileReplacedWhileOpen() {
@@ -333,6 +352,49 @@ void FilesTest::closingAsksFirst() {
     answers << QMessageBox::No;
     QVERIFY(window->close());
     QCOMPARE(messages.size(), 2);
+}
+
+void FilesTest::assemblingKeepsEveryCharacter_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("saved");
+    const QByteArray program = "MVI A,1 ; \xce\x94 = \xe2\x86\x92 \xe2\x80\x99 \xd0\xb6 \xf0\x9f\x98\x80\r\nHLT ; \xce\x94";
+    QTest::newRow("compile") << "compile" << program + "\r\n";
+    QTest::newRow("run") << "run" << program + "\r\n";
+    QTest::newRow("step") << "step" << program + "\r\n";
+    // The mark goes after the selected first line; the line itself is not retyped.
+    QTest::newRow("insert_breakpoint")
+        << "breakpoint"
+        << QByteArray("MVI A,1 ; \xce\x94 = \xe2\x86\x92 \xe2\x80\x99 \xd0\xb6 \xf0\x9f\x98\x80\r\n;BREAK\r\n\r\n"
+                      "HLT ; \xce\x94");
+}
+
+void FilesTest::assemblingKeepsEveryCharacter() {
+    QFETCH(QString, command);
+    QFETCH(QByteArray, saved);
+    // Characters beyond Latin-1 in comments, and no line break after the last line.
+    const QByteArray program = "MVI A,1 ; \xce\x94 = \xe2\x86\x92 \xe2\x80\x99 \xd0\xb6 \xf0\x9f\x98\x80\r\nHLT ; \xce\x94";
+    const QString path = dir.filePath("unicode.85");
+    QVERIFY(WriteFile(path, program));
+    startUp(path);
+    RunWindow* run = window->frmRun();
+    Poller closer([run] {
+        if (run->isVisible() && !run->isSimulating() && run->btnStop()->text() == "Close") {
+            run->btnStop()->click();
+        }
+        return false;
+    });
+    if (command == "compile") window->mnuCompile_Click();
+    if (command == "run") window->mnuRun_Click();
+    if (command == "step") window->mnuStep_Click();
+    if (command == "breakpoint") {
+        QTextCursor cursor = window->txtCode()->textCursor();
+        cursor.setPosition(0);
+        cursor.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+        window->txtCode()->setTextCursor(cursor);
+        window->mnuInsBrk_Click();
+    }
+    QVERIFY(window->SaveProgram());
+    QCOMPARE(FileBytes(path), saved);
 }
 
 QTEST_MAIN(FilesTest)
