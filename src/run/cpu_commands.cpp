@@ -29,11 +29,12 @@ void StepProgram(MachineState &m, const InstructionSet &table, RunHost &host) {
         CompileProgram(m, host);
         return;
     }
-    m.StepMode = true;
-    host.SetEditorReadOnly(true);
     if (!m.Running) {
         m.TStates = 0;
         if (m.EntryAddress == -1) {
+            // Nothing runs, so nothing may stay locked.
+            m.StepMode = false;
+            host.SetEditorReadOnly(false);
             host.ShowMessage("There is no code to execute !", "");
             return;
         }
@@ -42,21 +43,25 @@ void StepProgram(MachineState &m, const InstructionSet &table, RunHost &host) {
         m.PC = static_cast<std::uint16_t>(m.EntryAddress);
         m.CurrentLine = 0;
     }
+    m.StepMode = true;
+    host.SetEditorReadOnly(true);
     host.SetStatusText("Running in step mode");
     ExecuteInstruction(m, table, host, false);
     host.ShowRegisters(false);
     if (m.Running)
         return;
 
+    // The program has ended, by HLT or by an error: the editor is unlocked as after Halt, since
+    // there is nothing left to halt.
     host.ClearEditorSelection();
     host.SetStatusText("Finished running in step mode");
+    m.StepMode = false;
+    host.SetEditorReadOnly(false);
     if (!m.RuntimeErrorText.empty()) {
         host.ShowMessage("Runtime error : " + m.RuntimeErrorText, "Program halted (error)");
     } else {
         host.ShowMessage("Execution of the program halted normally (HLT instruction)",
                          "Program halted");
-        m.StepMode = false;
-        host.SetEditorReadOnly(false);
     }
 }
 

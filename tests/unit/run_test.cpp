@@ -276,8 +276,9 @@ TEST(StepProgram, NoCodeToExecute) {
     Step(machine);
     EXPECT_EQ(machine.host.messages, (Strings{"|There is no code to execute !"}));
     EXPECT_FALSE(machine.m.Running);
-    EXPECT_TRUE(machine.m.StepMode);
-    EXPECT_TRUE(machine.host.readOnly);
+    // Nothing is running, so nothing stays locked.
+    EXPECT_FALSE(machine.m.StepMode);
+    EXPECT_FALSE(machine.host.readOnly);
     EXPECT_EQ(machine.m.TStates, 0);
 }
 
@@ -290,8 +291,8 @@ TEST(StepProgram, RuntimeErrorEndsTheProgramWithItsOwnTitle) {
     EXPECT_EQ(machine.host.LastStatus(), "Finished running in step mode");
     EXPECT_EQ(machine.host.messages,
               (Strings{"Program halted (error)|Runtime error : Missing HLT. Uncompiled address reached"}));
-    EXPECT_TRUE(machine.m.StepMode);
-    EXPECT_TRUE(machine.host.readOnly);
+    EXPECT_FALSE(machine.m.StepMode);
+    EXPECT_FALSE(machine.host.readOnly);
 }
 
 TEST(StepProgram, RestartsAfterAnEndedProgram) {

@@ -302,6 +302,12 @@ void MainWindowFlows::stepAfterAnEditOnlyAssemblesThenStepsToTheEnd() {
         QCOMPARE(window->statusPanelText(1), QString("Running in step mode"));
         QCOMPARE(window->statusPanelText(2), QString(step.tStates));
         QVERIFY(window->txtCode()->isReadOnly());
+        // The lock shows, and a key that would edit says why nothing happens.
+        QVERIFY(window->findChild<QLabel*>("staEditorLocked")->isVisibleTo(window.get()));
+        const QString before = window->txtCode()->toPlainText();
+        QTest::keyClicks(window->txtCode(), "X");
+        QCOMPARE(window->txtCode()->toPlainText(), before);
+        QVERIFY(window->statusPanelText(1).contains("Halt (F9)"));
     }
     // The store was shown in the dump as it happened.
     QCOMPARE(dumpCell(1, 1), QString("01"));
@@ -315,6 +321,7 @@ void MainWindowFlows::stepAfterAnEditOnlyAssemblesThenStepsToTheEnd() {
     QCOMPARE(window->statusPanelText(1), QString("Finished running in step mode"));
     QCOMPARE(window->statusPanelText(2), QString("T states : 32"));
     QVERIFY(!window->txtCode()->isReadOnly());
+    QVERIFY(!window->findChild<QLabel*>("staEditorLocked")->isVisibleTo(window.get()));
     QVERIFY(!m.Running);
     QVERIFY(!m.StepMode);
 }
