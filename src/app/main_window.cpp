@@ -21,6 +21,7 @@
 #include "app/about_window.h"
 #include "app/printing.h"
 #include "app/splash_window.h"
+#include "app/window_focus.h"
 #include "model/printout.h"
 #include "run/cpu_commands.h"
 #include "run/qt/run_window.h"
@@ -47,6 +48,10 @@ QString Latin1(std::string_view text) {
 // would already cost a few percent of the run.
 constexpr int kYieldCallsPerClockRead = 16;
 constexpr std::chrono::milliseconds kEventProcessingInterval{4};
+// When to check that the keyboard came back after a modal window: a window manager may take a
+// moment to finish activating a window that was shown and hidden at once.
+constexpr std::chrono::milliseconds kReactivationDelays[] = {std::chrono::milliseconds{100},
+                                                            std::chrono::milliseconds{400}};
 
 } // namespace
 
@@ -710,8 +715,22 @@ void MainWindow::ShowSimulationWindow() {
     m_yieldCountdown = 1;
     m_lastEventProcessing = {};
     frmRun()->runModal();
-    // Back in the editor, where a compile error or the next line is shown.
+    ReturnToEditor();
+}
+
+void MainWindow::ReturnToEditor() {
+    // Back in the editor, where a compile error or the next line is shown. A run that stops at
+    // once hides the simulation window before the window manager has activated it, and the
+    // keyboard would then belong to no window: take the activation back explicitly, and once
+    // more after the window manager has settled.
+    activateWindow();
     m_txtCode->setFocus();
+    for (const auto delay : kReactivationDelays)
+        QTimer::singleShot(delay, this, [this] {
+            if (!isVisible() || QApplication::activeModalWidget() != nullptr) return;
+            ReclaimKeyboard(*this);
+            if (QApplication::focusWidget() == nullptr) m_txtCode->setFocus();
+        });
 }
 
 void MainWindow::Beep() { QApplication::beep(); }

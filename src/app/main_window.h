@@ -174,6 +174,8 @@ private:
     void LoadProgramText(const QString& path, const ProgramText& program);
     bool WriteProgramTo(const QString& path);
     QString RunFileDialog(const FileDialogRequest& request);
+    // Makes the main window active with the keyboard in the editor, after a modal window.
+    void ReturnToEditor();
     // After a run that a shutdown request stopped: hides the simulation window and closes or
     // quits from the main event loop.
     void FinishPendingShutdown();

@@ -256,9 +256,11 @@ void MainWindowFlows::breakpointStopsAndTheWindowHidesItself() {
     typeProgram({";BREAK", "MVI A,1", ";BREAK", "MVI A,2", "HLT"});
     RunWindow* run = window->frmRun();
 
-    // Nothing clicks: the window must close by itself.
+    // Nothing clicks: the window must close by itself, and give the keyboard back to the editor.
     press(Qt::Key_F5);
     QVERIFY(!run->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), window.get());
+    QCOMPARE(QApplication::focusWidget(), window->txtCode());
     QCOMPARE(progress().last(), QString("Breakpoint encountered"));
     QCOMPARE(window->statusPanelText(1), QString("Breakpoint encountered - execution paused"));
     QCOMPARE(registerBox(RegisterPanel::kBoxA), QString("01"));
