@@ -71,6 +71,10 @@ void FindDialog::showEvent(QShowEvent* event) {
     palette.setColor(QPalette::Base, replaceMode ? txtFind_->palette().color(QPalette::Base)
                                                  : palette.color(QPalette::Inactive, QPalette::Window));
     txtReplace_->setPalette(palette);
+    // Every opening starts in "Find what" with its text selected, so that typing replaces the
+    // last word searched for instead of going to whichever button had the focus.
+    txtFind_->setFocus();
+    txtFind_->selectAll();
     QDialog::showEvent(event);
 }
 

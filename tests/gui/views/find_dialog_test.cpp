@@ -20,6 +20,7 @@ private slots:
     void replaceAll();
     void replaceFirstSearchesThenReplaces();
     void modesEnableReplaceControls();
+    void reopeningStartsInFindWhat();
 
 private:
     void setCaret(int position) {
@@ -140,6 +141,27 @@ void FindDialogTest::modesEnableReplaceControls() {
     QVERIFY(dialog_->btnReplace()->isEnabled());
     QVERIFY(dialog_->btnReplaceAll()->isEnabled());
     QVERIFY(dialog_->txtReplace()->isEnabled());
+}
+
+void FindDialogTest::reopeningStartsInFindWhat() {
+    editor_->setPlainText("MOV A,B\nNOP\n");
+    for (const QString mode : {"Find", "Replace"}) {
+        openIn(mode);
+        QCOMPARE(dialog_->focusWidget(), dialog_->txtFind());
+        QTest::keyClicks(dialog_->txtFind(), "mov");
+        dialog_->btnFind()->setFocus(); // as clicking it does
+        QTest::mouseClick(dialog_->btnFind(), Qt::LeftButton);
+        dialog_->hide();
+
+        openIn(mode);
+        QCOMPARE(dialog_->focusWidget(), dialog_->txtFind());
+        QCOMPARE(dialog_->txtFind()->selectedText(), QStringLiteral("mov"));
+        // A new word typed now replaces the old one.
+        QTest::keyClicks(dialog_->focusWidget(), "nop");
+        QCOMPARE(dialog_->txtFind()->text(), QStringLiteral("nop"));
+        dialog_->txtFind()->clear();
+        dialog_->hide();
+    }
 }
 
 QTEST_MAIN(FindDialogTest)
