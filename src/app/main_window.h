@@ -68,7 +68,8 @@ public:
     void setFileDialogHandler(FileDialogHandler handler) { m_fileDialog = std::move(handler); }
     void setDocumentOpener(std::function<bool(const QUrl&)> opener) { m_openDocument = std::move(opener); }
     void setPrintSink(std::unique_ptr<PrintSink> sink);
-    // How the program ends after a termination signal (QCoreApplication::quit by default).
+    // How the program ends after a termination signal: by default every event loop ends, also
+    // those of message boxes and other modal windows, and nothing is asked.
     void setQuitHandler(std::function<void()> quit) { m_quit = std::move(quit); }
     QMessageBox::StandardButton ShowMessageBox(const MessageRequest& request);
 
@@ -190,7 +191,9 @@ private:
     FileDialogHandler m_fileDialog;
     std::function<bool(const QUrl&)> m_openDocument;
     std::unique_ptr<PrintSink> m_printSink;
-    std::function<void()> m_quit = [] { QCoreApplication::quit(); };
+    // Not QCoreApplication::quit(), which first asks every window to close: a modal window or
+    // the save question can refuse, and the program would keep running.
+    std::function<void()> m_quit = [] { QCoreApplication::exit(0); };
     // The open file was not UTF-8; it is written back as Latin-1 while every character fits.
     bool m_fileIsLatin1 = false;
 

@@ -32,6 +32,9 @@ private slots:
     void terminationSignalDuringARunQuits();
     void windowManagerCloseDuringARunAsksThenCloses();
     void terminationSignalEndsTheProgramCleanly();
+    void terminationSignalEndsEveryModalWait_data();
+    void terminationSignalEndsEveryModalWait();
+    void terminationSignalEndsTheFatalErrorBox();
 
 private:
     void startWith(const QString& program) {
@@ -193,6 +196,61 @@ void ShutdownRunawayTest::terminationSignalEndsTheProgramCleanly() {
     QVERIFY(corvane.waitForFinished(5000));
     QCOMPARE(corvane.exitStatus(), QProcess::NormalExit);
     QCOMPARE(corvane.exitCode(), 0);
+}
+
+void ShutdownRunawayTest::terminationSignalEndsEveryModalWait_data() {
+    QTest::addColumn<QString>("wait");
+    QTest::newRow("message_box") << "message_box";
+    QTest::newRow("save_question") << "save_question";
+    QTest::newRow("finished_run_in_the_simulation_window") << "finished_run";
+}
+
+void ShutdownRunawayTest::terminationSignalEndsEveryModalWait() {
+    QFETCH(QString, wait);
+    startWith("MVI A,1\nHLT\n");
+    // Real message boxes and the program's own way of quitting.
+    window->setMessageHandler(ModalMessageHandler(window.get()));
+    window->show();
+    QTimer::singleShot(0, window.get(), [&] {
+        if (wait == "message_box")
+            window->ShowMessageBox({QMessageBox::Information, "Corvane", "A message", QMessageBox::Ok});
+        if (wait == "save_question") window->close();
+        if (wait == "finished_run") window->mnuRun_Click();
+    });
+    bool signalled = false;
+    Poller poller([&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        const bool waiting = modal != nullptr &&
+                             (wait != "finished_run" || window->frmRun()->btnStop()->text() == "Close");
+        if (!waiting) return false;
+        window->RequestShutdown(false); // what SIGTERM and SIGINT do
+        signalled = true;
+        return true;
+    });
+    // A program that keeps running is ended by the watchdog with another code.
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(signalled);
+}
+
+void ShutdownRunawayTest::terminationSignalEndsTheFatalErrorBox() {
+    const QString built = QCoreApplication::applicationDirPath() + "/corvane";
+    if (!QFileInfo::exists(built)) QSKIP("the corvane program is not built next to the tests");
+    // Without InstSet.Dat beside it, the program shows "Fatal error !" and waits.
+    QTemporaryDir dir;
+    const QString program = dir.filePath("corvane");
+    QVERIFY(QFile::copy(built, program));
+    QProcess corvane;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    corvane.setProcessEnvironment(environment);
+    corvane.start(program, {});
+    QVERIFY(corvane.waitForStarted());
+    QTest::qWait(1000);
+    QCOMPARE(corvane.state(), QProcess::Running);
+    corvane.terminate(); // SIGTERM
+    QVERIFY(corvane.waitForFinished(5000));
+    QCOMPARE(corvane.exitStatus(), QProcess::NormalExit);
 }
 
 QTEST_MAIN(ShutdownRunawayTest)
