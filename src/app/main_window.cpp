@@ -21,7 +21,7 @@
 #include "app/about_window.h"
 #include "app/printing.h"
 #include "app/splash_window.h"
-#include "app/window_focus.h"
+#include "app/desktop_integration.h"
 #include "model/printout.h"
 #include "run/cpu_commands.h"
 #include "run/qt/run_window.h"
@@ -68,6 +68,9 @@ MainWindow::MainWindow(QWidget* parent)
     m_fileDialog = [this](const FileDialogRequest& request) { return RunFileDialog(request); };
     m_openDocument = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     m_printSink = std::make_unique<DefaultPrinterSink>();
+    m_closeRequestFilter = MakeCloseRequestFilter(
+        [this](std::uint32_t windowId) { return WindowManagerCloseRequest(windowId); });
+    if (m_closeRequestFilter) QCoreApplication::instance()->installNativeEventFilter(m_closeRequestFilter.get());
 }
 
 MainWindow::~MainWindow() = default;
@@ -470,6 +473,21 @@ void MainWindow::RequestShutdown(bool askToSave) {
         close();
     else
         m_quit();
+}
+
+bool MainWindow::WindowManagerCloseRequest(std::uint32_t windowId) {
+    // Only the main window's close box, and only while the simulation window blocks it; every
+    // other close reaches closeEvent as usual.
+    if (windowId != internalWinId() || m_frmRun == nullptr ||
+        QApplication::activeModalWidget() != m_frmRun)
+        return false;
+    if (m_frmRun->isSimulating()) {
+        RequestShutdown(true);
+    } else {
+        m_frmRun->hideWindow();
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+    return true;
 }
 
 void MainWindow::FinishPendingShutdown() {

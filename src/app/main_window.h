@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -25,6 +26,7 @@ class QToolBar;
 namespace corvane {
 
 class AboutWindow;
+class CloseRequestFilter;
 class CodeEditor;
 class CopyMemoryDialog;
 class FillMemoryDialog;
@@ -88,6 +90,11 @@ public:
     // termination signal. A run in progress is stopped first and ends at its next yield; the
     // program then closes (asking to save when askToSave) or quits.
     void RequestShutdown(bool askToSave);
+    // The window manager's close button for the window `windowId`, seen before Qt drops it
+    // because the modal simulation window blocks the main window. Returns true when it was
+    // taken: a run stops at its next yield, and the program then closes as the close button
+    // closes it outside a run.
+    bool WindowManagerCloseRequest(std::uint32_t windowId);
 
     // Program files. ConfirmDiscard is true when the current text may be replaced or closed:
     // unchanged, answered No, or answered Yes and saved.
@@ -194,6 +201,7 @@ private:
     // Not QCoreApplication::quit(), which first asks every window to close: a modal window or
     // the save question can refuse, and the program would keep running.
     std::function<void()> m_quit = [] { QCoreApplication::exit(0); };
+    std::unique_ptr<CloseRequestFilter> m_closeRequestFilter;
     // The open file was not UTF-8; it is written back as Latin-1 while every character fits.
     bool m_fileIsLatin1 = false;
 

@@ -1,5 +1,6 @@
 // Programs that run away, and the program being shut down while one runs: every run ends at its
 // next yield or by itself, the main window stays usable, and shutting down exits cleanly.
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -12,12 +13,17 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "app/desktop_integration.h"
 #include "app/main_window.h"
 #include "app/splash_window.h"
 #include "run/qt/run_window.h"
 #include "views/code_editor.h"
 
 #include "poller.h"
+
+#ifdef CORVANE_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 using namespace corvane;
 
@@ -30,6 +36,7 @@ private slots:
     void runawaysEndAndLeaveTheWindowUsable();
     void warningsDoNotGrowWithTheRun();
     void terminationSignalDuringARunQuits();
+    void windowManagerCloseDuringARunAsksThenCloses_data();
     void windowManagerCloseDuringARunAsksThenCloses();
     void terminationSignalEndsTheProgramCleanly();
     void terminationSignalEndsEveryModalWait_data();
@@ -156,23 +163,54 @@ void ShutdownRunawayTest::terminationSignalDuringARunQuits() {
     QVERIFY(messages.isEmpty()); // a termination signal asks nothing
 }
 
+void ShutdownRunawayTest::windowManagerCloseDuringARunAsksThenCloses_data() {
+    QTest::addColumn<bool>("running");
+    QTest::newRow("during_the_run") << true;
+    QTest::newRow("finished_run_still_shown") << false;
+}
+
 void ShutdownRunawayTest::windowManagerCloseDuringARunAsksThenCloses() {
-    startWith("LOOP: INX B\nJMP LOOP\n");
+#ifndef CORVANE_HAVE_XCB
+    QSKIP("the close box is heard through X11 only");
+#else
+    QFETCH(bool, running);
+    startWith(running ? "LOOP: INX B\nJMP LOOP\n" : "MVI A,1\nHLT\n");
     window->txtCode()->moveCursor(QTextCursor::End);
     QTest::keyClicks(window->txtCode(), "; unsaved");
     RunWindow* run = window->frmRun();
+    // The close box's message as the window manager sends it, through the filter that sees it
+    // before Qt drops it for a window blocked by a modal one.
+    constexpr std::uint32_t kProtocols = 301;
+    constexpr std::uint32_t kDeleteWindow = 302;
+    CloseRequestFilter filter(kProtocols, kDeleteWindow,
+                              [this](std::uint32_t id) { return window->WindowManagerCloseRequest(id); });
+    auto closeBox = [&](std::uint32_t atom) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE | 0x80;
+        event.format = 32;
+        event.window = static_cast<xcb_window_t>(window->winId());
+        event.type = kProtocols;
+        event.data.data32[0] = atom;
+        return filter.nativeEventFilter("xcb_generic_event_t", &event, nullptr);
+    };
+    bool taken = false;
+    bool otherMessageTaken = true;
     Poller poller([&] {
-        if (run->isSimulating() && window->machine().TStates > 100000) {
-            window->close(); // what the window manager's close does
-            return true;
-        }
-        return false;
+        const bool waiting = running ? run->isSimulating() && window->machine().TStates > 100000
+                                     : run->isVisible() && run->btnStop()->text() == "Close";
+        if (!waiting) return false;
+        otherMessageTaken = closeBox(kProtocols); // another protocol message is left to Qt
+        taken = closeBox(kDeleteWindow);
+        return true;
     });
     press(Qt::Key_F5);
-    QVERIFY(!run->isVisible());
+    QVERIFY(taken);
+    QVERIFY(!otherMessageTaken);
+    QTRY_VERIFY(!run->isVisible());
     QTRY_VERIFY(!window->isVisible());
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].title, QStringLiteral("Save changes ?"));
+#endif
 }
 
 void ShutdownRunawayTest::terminationSignalEndsTheProgramCleanly() {
