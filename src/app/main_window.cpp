@@ -372,10 +372,31 @@ void MainWindow::LoadProgramText(const QString& path, const ProgramText& program
     UpdateCaption();
 }
 
+namespace {
+
+// The Open dialog takes a name typed without ".85" as the file of that exact name when it
+// exists, and adds ".85" only when it does not (a default suffix would always add it).
+class ProgramFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (acceptMode() == AcceptOpen && files.size() == 1) {
+            const QString resolved = ResolveOpenName(files.constFirst());
+            if (resolved != files.constFirst()) selectFile(resolved);
+        }
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
+
 QString MainWindow::RunFileDialog(const FileDialogRequest& request) {
     const QString filter = "8085 assembly programs (*.85);;All files (*)";
-    QFileDialog dialog(this, request.title, QString(), filter);
-    dialog.setDefaultSuffix("85");
+    ProgramFileDialog dialog(this, request.title, QString(), filter);
+    if (request.mode == FileDialogRequest::Mode::Save) dialog.setDefaultSuffix("85");
     dialog.setOption(QFileDialog::DontUseNativeDialog, false);
     if (request.mode == FileDialogRequest::Mode::Open) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);

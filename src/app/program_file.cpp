@@ -19,6 +19,12 @@ std::optional<ProgramText> ReadProgramFile(const QString& path, QString& error) 
         error = QStringLiteral("it is a folder");
         return std::nullopt;
     }
+    // A named pipe or a device would block the program while it waits for data that may never
+    // come; only a regular file (or a link to one) is a program file.
+    if (info.exists() && !info.isFile()) {
+        error = QStringLiteral("it is not a regular file");
+        return std::nullopt;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = file.errorString();
@@ -52,6 +58,12 @@ std::optional<ProgramText> ReadProgramFile(const QString& path, QString& error) 
     program.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     program.text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return program;
+}
+
+QString ResolveOpenName(const QString& typed) {
+    if (QFileInfo::exists(typed) || !QFileInfo(typed).suffix().isEmpty()) return typed;
+    const QString withExtension = typed + QStringLiteral(".85");
+    return QFileInfo::exists(withExtension) ? withExtension : typed;
 }
 
 QByteArray EncodeProgramText(const QString& text, bool latin1) {

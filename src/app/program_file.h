@@ -21,6 +21,10 @@ inline constexpr qint64 kMaxProgramFileBytes = 16 * 1024 * 1024;
 // says why, in words for a message box).
 std::optional<ProgramText> ReadProgramFile(const QString& path, QString& error);
 
+// The file meant by a name typed into the Open dialog: the name itself when such a file exists,
+// otherwise the name with ".85" added when that exists and the name has no extension.
+QString ResolveOpenName(const QString& typed);
+
 // The bytes to write for `text` (line breaks as '\n'): CR LF line ends; Latin-1 when the file
 // came in as Latin-1 and every character fits, UTF-8 otherwise.
 QByteArray EncodeProgramText(const QString& text, bool latin1);

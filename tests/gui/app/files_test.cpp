@@ -11,8 +11,10 @@
 #include <QtTest>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include "app/main_window.h"
+#include "app/program_file.h"
 #include "app/splash_window.h"
 #include "run/qt/run_window.h"
 #include "views/code_editor.h"
@@ -74,6 +76,8 @@ private slots:
     void fileReplacedWhileOpen();
     void commandLineNameOfANewFile();
     void closingAsksFirst();
+    void openNameTypedWithoutExtension_data();
+    void openNameTypedWithoutExtension();
     void assemblingKeepsEveryCharacter_data();
     void assemblingKeepsEveryCharacter();
 
@@ -194,13 +198,19 @@ void FilesTest::openResetsTheMachineAndRefusesNonPrograms_data() {
     QTest::newRow("program") << QByteArray("MVI A,1\nHLT\n") << true;
     QTest::newRow("binary") << QByteArray("MZ\x90\0\x03\0\0\0", 8) << false;
     QTest::newRow("too_large") << QByteArray(17 * 1024 * 1024, ';') << false;
+    // A named pipe would wait for a writer for ever.
+    QTest::newRow("named_pipe") << QByteArray("<fifo>") << false;
 }
 
 void FilesTest::openResetsTheMachineAndRefusesNonPrograms() {
     QFETCH(QByteArray, content);
     QFETCH(bool, opens);
     const QString path = dir.filePath("chosen.85");
-    QVERIFY(WriteFile(path, content));
+    QFile::remove(path);
+    if (content == "<fifo>")
+        QVERIFY(::mkfifo(path.toLocal8Bit().constData(), 0600) == 0);
+    else
+        QVERIFY(WriteFile(path, content));
     startUp();
     type("NOP");
     answers << QMessageBox::No; // discard the typed text
@@ -395,6 +405,25 @@ void FilesTest::assemblingKeepsEveryCharacter() {
     }
     QVERIFY(window->SaveProgram());
     QCOMPARE(FileBytes(path), saved);
+}
+
+void FilesTest::openNameTypedWithoutExtension_data() {
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("exact_name_exists") << QStringList{"prog", "prog.85"} << "prog" << "prog";
+    QTest::newRow("only_with_extension") << QStringList{"prog.85"} << "prog" << "prog.85";
+    QTest::newRow("neither") << QStringList{} << "prog" << "prog";
+    QTest::newRow("other_extension") << QStringList{"prog.asm.85"} << "prog.asm" << "prog.asm";
+}
+
+void FilesTest::openNameTypedWithoutExtension() {
+    QFETCH(QStringList, existing);
+    QFETCH(QString, typed);
+    QFETCH(QString, opened);
+    QTemporaryDir folder;
+    for (const QString& name : existing) QVERIFY(WriteFile(folder.filePath(name), "HLT\r\n"));
+    QCOMPARE(ResolveOpenName(folder.filePath(typed)), folder.filePath(opened));
 }
 
 QTEST_MAIN(FilesTest)
