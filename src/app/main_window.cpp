@@ -124,7 +124,7 @@ void MainWindow::createLayout() {
     statusBar()->setObjectName("staMessage");
     statusBar()->addWidget(m_statusPanel1, 1);
     // Says why typing does nothing while a program is suspended.
-    m_lockIndicator = new QLabel("Editor read-only : program suspended", this);
+    m_lockIndicator = new QLabel("Editor read-only", this);
     m_lockIndicator->setObjectName("staEditorLocked");
     m_lockIndicator->setVisible(false);
     statusBar()->addPermanentWidget(m_lockIndicator);
@@ -137,8 +137,7 @@ void MainWindow::createLayout() {
     });
     connect(m_txtCode, &CodeEditor::focusGained, this, [this] { m_grdMem->hideEntry(); });
     connect(m_txtCode, &CodeEditor::editRefused, this, [this] {
-        m_statusPanel1->setText("The program is suspended and the editor is read-only : "
-                                "Halt (F9) unlocks it");
+        m_statusPanel1->setText("Program suspended : Halt (F9) unlocks the editor");
     });
     connect(m_frmRegs, &RegisterPanel::enterPressed, this, [this] { m_txtCode->setFocus(); });
 
