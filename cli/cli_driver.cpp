@@ -140,7 +140,7 @@ void PrintListing(const MachineState &m, const InstructionSet &table, const std:
     for (int line = 1; line <= m.LineCount; ++line) {
         const auto index = static_cast<std::size_t>(line);
         const int start = m.LineStart[index];
-        const int textLength = std::max(0, m.LineSpan[index] - 3);
+        const int textLength = std::max(0, m.LineSpan(line) - 3);
         std::string source =
             text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(textLength));
         if (!source.empty() && source.back() == '\r')

@@ -68,7 +68,8 @@ bool AssembleProgram(MachineState &m, const InstructionSet &table, MachineHost &
     m.LineCount = lineCount;
     m.LineAddress.assign(static_cast<std::size_t>(lineCount) + 2, -1);
     m.LineStart.assign(static_cast<std::size_t>(lineCount) + 2, 0);
-    m.LineSpan.assign(static_cast<std::size_t>(lineCount) + 2, 0);
+    // Rebuilt below once the map is complete; until then the engine rebuilds it on demand.
+    m.AddressLine.clear();
 
     std::unordered_map<std::string, int> labels;
     std::vector<Fixup> fixups;
@@ -87,7 +88,7 @@ bool AssembleProgram(MachineState &m, const InstructionSet &table, MachineHost &
         }
         const auto lineIndex = static_cast<std::size_t>(line);
         m.LineStart[lineIndex] = m.ErrorLineStart;
-        m.LineSpan[lineIndex] = m.ErrorLineEnd - m.ErrorLineStart + 1;
+        m.LineStart[lineIndex + 1] = m.ErrorLineEnd;
 
         std::string statement = UpperCase(TrimWhite(
             std::string_view(text).substr(static_cast<std::size_t>(m.ErrorLineStart),
@@ -162,6 +163,7 @@ bool AssembleProgram(MachineState &m, const InstructionSet &table, MachineHost &
             static_cast<std::uint8_t>((label->second >> 8) & 0xFF);
     }
 
+    BuildAddressLines(m);
     m.NeedsCompile = false;
     host.SetStatusText("");
     return true;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -23,30 +22,19 @@ namespace corvane::engine_detail {
                         HexPad(static_cast<std::uint64_t>(op), 2) + "H) not supported.");
 }
 
-// The line search after a jump, call or return gives the same line for the same starting line
-// and PC as long as the line map stays the same, which holds for a whole run (nothing can
-// reassemble during it). Loops therefore find their target here instead of searching.
-struct LineSearchCache {
-    struct Entry {
-        int fromLine = -1;
-        int pc = -1;
-        int found = 0;
-    };
-    std::array<Entry, 64> entries{};
-};
-
 class Cpu {
 public:
     // A Cpu lives for a stretch of instructions. It works on its own copies of PC, the T-state
     // count and the current line, which the compiler can then keep in registers (the engine's
     // byte stores into Memory would otherwise force a reload after each of them); Store() puts
     // them back before anything outside the engine may look. The line map cannot change while
-    // a Cpu exists (nothing reassembles during a run), so its address and size are taken once.
-    Cpu(MachineState &machine, const InstructionSet &table, MachineHost &host,
-        LineSearchCache &searches)
+    // a Cpu exists (nothing reassembles during a run), so its tables are taken once; the caller
+    // has made them whole with EnsureLineMap.
+    Cpu(MachineState &machine, const InstructionSet &table, MachineHost &host)
         : m(machine), tstates(table.TStatesOf.data()), host(host),
-          lines(machine.LineAddress.data()), lineCount(machine.LineCount), searches(searches),
-          pc(machine.PC), tcount(machine.TStates), currentLine(machine.CurrentLine) {}
+          lines(machine.LineAddress.data()), addressLines(machine.AddressLine.data()),
+          lineCount(machine.LineCount), pc(machine.PC), tcount(machine.TStates),
+          currentLine(machine.CurrentLine) {}
 
     void Store() {
         m.PC = pc;
@@ -58,8 +46,8 @@ public:
     const std::uint16_t *const tstates;
     MachineHost &host;
     const int *const lines;
+    const std::int32_t *const addressLines;
     const int lineCount;
-    LineSearchCache &searches;
     std::uint16_t pc;
     std::int64_t tcount;
     int currentLine;
@@ -347,25 +335,32 @@ template <int op> [[gnu::always_inline]] inline int Cpu::Execute() {
     return 0;
 }
 
-// The line map must hold LineCount + 2 entries and CurrentLine must lie within it. The assembler
-// and the run commands keep it so; this repairs a state edited by hand (the check stays out of
-// the per-instruction path).
+// The line map must hold LineCount + 2 entries, the address table one entry per address, and
+// CurrentLine must lie within the map. The assembler and the run commands keep it so; this
+// repairs a state edited by hand or left by a failed assembly (the check stays out of the
+// per-instruction path).
 inline void EnsureLineMap(MachineState &m) {
     const auto needed = static_cast<std::size_t>(std::max(m.LineCount, 0)) + 2;
-    if (m.LineCount < 0)
+    bool repaired = false;
+    if (m.LineCount < 0) {
         m.LineCount = 0;
-    if (m.LineAddress.size() < needed)
+        repaired = true;
+    }
+    if (m.LineAddress.size() < needed) {
         m.LineAddress.resize(needed, -1);
+        repaired = true;
+    }
     if (m.LineStart.size() < needed)
         m.LineStart.resize(needed, 0);
-    if (m.LineSpan.size() < needed)
-        m.LineSpan.resize(needed, 0);
+    if (repaired || m.AddressLine.size() != 0x10000)
+        BuildAddressLines(m);
     if (m.CurrentLine < 0 || m.CurrentLine > m.LineCount)
         m.CurrentLine = 0;
 }
 
 // Backwards from the line before `fromLine`, then forwards from `fromLine`; 0 when no line
-// assembled code at `pc`.
+// assembled code at `pc`. Needed only where ;ORG made several lines assemble at one address:
+// the nearest of them, searching this way, is the one that runs.
 inline int SearchLine(const int *lines, int lineCount, int fromLine, int pc) {
     for (int i = fromLine - 1; i >= 1; --i)
         if (lines[i] == pc)
@@ -381,14 +376,10 @@ inline int SearchLine(const int *lines, int lineCount, int fromLine, int pc) {
         return;
     if (!locateOnly && !m.StepMode && lines[currentLine] == pc) [[likely]]
         return;
-    LineSearchCache::Entry &cached = searches.entries[static_cast<std::size_t>(pc & 63)];
-    if (cached.fromLine != currentLine || cached.pc != pc) {
-        cached.fromLine = currentLine;
-        cached.pc = pc;
-        cached.found = SearchLine(lines, lineCount, currentLine, pc);
-    }
-    const int found = cached.found;
-    if (found == 0) {
+    int found = addressLines[pc];
+    if (found == kSeveralLines) [[unlikely]]
+        found = SearchLine(lines, lineCount, currentLine, pc);
+    if (found <= 0 || found > lineCount) {
         if (!locateOnly) {
             m.RuntimeErrorText = kMissingHlt;
             m.Running = false;
@@ -397,8 +388,7 @@ inline int SearchLine(const int *lines, int lineCount, int fromLine, int pc) {
     }
     currentLine = found;
     if (locateOnly || m.StepMode)
-        host.SelectEditorRange(m.LineStart[static_cast<std::size_t>(found)],
-                               m.LineSpan[static_cast<std::size_t>(found)] - 1);
+        host.SelectEditorRange(m.LineStart[static_cast<std::size_t>(found)], m.LineSpan(found) - 1);
 }
 
 // clang-format off

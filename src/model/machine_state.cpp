@@ -1,5 +1,7 @@
 #include "model/machine_state.h"
 
+#include <algorithm>
+
 namespace corvane {
 
 void InitMachineState(MachineState &m) {
@@ -13,6 +15,19 @@ void InitMachineState(MachineState &m) {
     m.StartingUp = true;
     m.MonitorMemory = true;
     m.MonitorRegisters = false;
+}
+
+void BuildAddressLines(MachineState &m) {
+    m.AddressLine.assign(0x10000, kNoLine);
+    const int lastLine = std::min(m.LineCount, static_cast<int>(m.LineAddress.size()) - 1);
+    for (int line = 1; line <= lastLine; ++line) {
+        const int address = m.LineAddress[static_cast<std::size_t>(line)];
+        // A failed assembly can leave 10000h, just past memory, on its last line.
+        if (address < 0 || address > 0xFFFF)
+            continue;
+        std::int32_t &entry = m.AddressLine[static_cast<std::size_t>(address)];
+        entry = entry == kNoLine ? line : kSeveralLines;
+    }
 }
 
 void HaltProgram(MachineState &m, MachineHost &host, bool showMessage) {

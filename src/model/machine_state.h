@@ -23,6 +23,10 @@ inline constexpr std::uint8_t kFlagCY = 0x01;
 inline constexpr int kRegB = 1, kRegC = 2, kRegD = 3, kRegE = 4, kRegH = 5, kRegL = 6, kRegM = 7,
                      kRegA = 8;
 
+// Entries of MachineState::AddressLine that name no single line.
+inline constexpr std::int32_t kNoLine = -1;
+inline constexpr std::int32_t kSeveralLines = -2;
+
 enum class SimulationMode { CompileOnly = 0, CompileAndRun = 1 };
 
 inline constexpr std::uint16_t kStartAddress = 0x1000;
@@ -53,12 +57,17 @@ struct MachineState {
     std::array<bool, 256> WarnedOpcodes{};
 
     // Program map left by the last assembly. Lines are numbered from 1; index 0 is unused and
-    // the vectors hold LineCount + 2 entries.
+    // the vectors hold LineCount + 2 entries. LineStart[LineCount + 1] is the end of the text, so
+    // that each line's span follows from the next line's start (LineSpan) instead of taking a
+    // third record per line.
     int EntryAddress = -1;
     int LineCount = 0;
     std::vector<int> LineAddress{-1, -1};
     std::vector<int> LineStart{0, 0};
-    std::vector<int> LineSpan{0, 0};
+    // The line that assembled the code at each address (kNoLine, or kSeveralLines when ;ORG
+    // made more than one line assemble there), built once per assembly by BuildAddressLines so
+    // that the engine finds the line of a jump target without searching. Empty until built.
+    std::vector<std::int32_t> AddressLine;
     std::vector<int> Breakpoints; // in source order, duplicates kept
     int CurrentLine = 0;
     std::string CompileErrorText;
@@ -78,6 +87,12 @@ struct MachineState {
 
     int BreakpointCount() const { return static_cast<int>(Breakpoints.size()); }
 
+    // Characters of `line` with its CR LF, plus one (the editor's selection takes one less).
+    int LineSpan(int line) const {
+        return LineStart[static_cast<std::size_t>(line) + 1] -
+               LineStart[static_cast<std::size_t>(line)] + 1;
+    }
+
     std::uint8_t &A() { return Reg[kRegA]; }
     std::uint8_t A() const { return Reg[kRegA]; }
     // Register pairs are computed from their bytes, high byte first.
@@ -89,6 +104,9 @@ struct MachineState {
 // Start-up values of the run flags and the program map; registers and memory are left to
 // ResetCPU.
 void InitMachineState(MachineState &m);
+
+// Fills AddressLine from LineAddress: one entry per address, the program's lines in one pass.
+void BuildAddressLines(MachineState &m);
 
 // The processor reset: halts a running program, then clears registers, flags and memory,
 // puts PC at StartAddress and SP at FFF0h, and redraws the views.

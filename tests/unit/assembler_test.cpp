@@ -152,7 +152,7 @@ TEST(AssembleProgram, WorkedExampleByteForByte) {
     for (int line = 1; line <= 6; ++line) {
         const auto i = static_cast<std::size_t>(line);
         EXPECT_EQ(m.LineStart[i], starts[i - 1]) << "line " << line;
-        EXPECT_EQ(m.LineSpan[i], spans[i - 1]) << "line " << line;
+        EXPECT_EQ(m.LineSpan(line), spans[i - 1]) << "line " << line;
         EXPECT_EQ(m.LineAddress[i], addresses[i - 1]) << "line " << line;
     }
     EXPECT_EQ(m.EntryAddress, 0x2000);
@@ -239,7 +239,7 @@ TEST(AssembleProgram, MissingFinalLineBreakIsAppended) {
     EXPECT_EQ(machine.host.editorRewrites, 1);
     EXPECT_EQ(machine.m.LineCount, 2);
     EXPECT_EQ(machine.m.LineAddress[2], 0x1001);
-    EXPECT_EQ(machine.m.LineSpan[2], 6);
+    EXPECT_EQ(machine.m.LineSpan(2), 6);
 }
 
 TEST(AssembleProgram, TextEndingInLineBreakIsNotRewritten) {

@@ -391,6 +391,75 @@ TEST(Engine, LineTrackingInStepModeFollowsBackwardAndForwardJumps) {
     EXPECT_EQ(machine.host.selections.size(), selections.size());
 }
 
+// A loop at 1000h calling routines at 2000h and 8000h: addresses whose low bits are equal, with
+// their lines far apart in the map. Every step must still land on the line of PC.
+const char *const kFarCalls = ";ORG 0FFEH\r\nMVI B,2\r\nLOOP: CALL 8000H\r\nCALL 2000H\r\nDCR B\r\n"
+                              "JNZ LOOP\r\nHLT\r\n;ORG 2000H\r\nINR C\r\nRET\r\n;ORG 8000H\r\n"
+                              "INR D\r\nRET\r\n";
+
+TEST(Engine, StepModeSelectsTheLinesOfFarCallsAndReturns) {
+    Machine machine(kFarCalls);
+    machine.Start();
+    machine.m.StepMode = true;
+    const std::vector<int> lines{3, 12, 13, 4, 9, 10, 5, 6, 3, 12, 13, 4, 9, 10, 5, 6, 7};
+    std::vector<std::pair<int, int>> expected;
+    for (int line : lines) {
+        machine.Execute();
+        ASSERT_TRUE(machine.m.Running) << machine.m.RuntimeErrorText;
+        EXPECT_EQ(machine.m.CurrentLine, line);
+        expected.emplace_back(machine.m.LineStart[static_cast<std::size_t>(line)],
+                              machine.m.LineSpan(line) - 1);
+    }
+    EXPECT_EQ(machine.host.selections, expected);
+    EXPECT_EQ(machine.host.selections[1], (std::pair<int, int>{109, 7})); // INR D at 8000h
+    machine.Execute();
+    EXPECT_FALSE(machine.m.Running);
+    EXPECT_EQ(machine.m.RuntimeErrorText, "");
+    EXPECT_EQ(machine.m.Reg[kRegC], 2);
+    EXPECT_EQ(machine.m.Reg[kRegD], 2);
+}
+
+TEST(Engine, ContinuousRunStopsOnTheLineOfFarCalls) {
+    // Stopped after each count of instructions, the current line is the line of PC.
+    const std::pair<std::uint64_t, int> stops[] = {{1, 3}, {2, 12}, {3, 13}, {4, 4},
+                                                   {5, 9}, {6, 10}, {9, 3},  {17, 7}};
+    for (const auto &[count, line] : stops) {
+        Machine machine(kFarCalls);
+        machine.Run(count);
+        EXPECT_TRUE(machine.m.Running) << count;
+        EXPECT_EQ(machine.m.CurrentLine, line) << count;
+        EXPECT_EQ(machine.m.LineAddress[static_cast<std::size_t>(line)], machine.m.PC) << count;
+    }
+    Machine machine(kFarCalls);
+    ExpectRunsToHalt(machine);
+    EXPECT_EQ(machine.m.PC, 0x100B); // past the HLT
+}
+
+TEST(Engine, AssemblyBuildsTheAddressToLineTable) {
+    Machine machine(kFarCalls);
+    ASSERT_TRUE(machine.Assemble());
+    ASSERT_EQ(machine.m.AddressLine.size(), 0x10000u);
+    const std::pair<int, int> entries[] = {
+        {0x0FFE, 2},  {0x0FFF, kNoLine}, {0x1000, 3},  {0x100A, 7},       {0x2000, 9},
+        {0x2001, 10}, {0x8000, 12},      {0x8001, 13}, {0x8002, kNoLine}, {0x0000, kNoLine}};
+    for (const auto &[address, line] : entries)
+        EXPECT_EQ(machine.m.AddressLine[static_cast<std::size_t>(address)], line)
+            << HexPad(address, 4);
+}
+
+TEST(Engine, LinesSharingAnAddressResolveAsTheSearchDid) {
+    // ;ORG back over the HLT: lines 2 and 4 both assembled 1003h (the NOP's byte is in memory).
+    Machine machine("JMP 1003H\r\nHLT\r\n;ORG 1003H\r\nNOP\r\nHLT\r\n");
+    machine.Start();
+    EXPECT_EQ(machine.m.AddressLine[0x1003], kSeveralLines);
+    machine.m.StepMode = true;
+    machine.Execute();
+    EXPECT_EQ(machine.m.CurrentLine, 2); // the nearer line, after the jump's own
+    machine.Execute();
+    EXPECT_EQ(machine.m.CurrentLine, 5);
+    EXPECT_EQ(machine.host.selections, (std::vector<std::pair<int, int>>{{11, 5}, {33, 5}}));
+}
+
 TEST(Engine, ContinuousRunTracksLinesWithoutTouchingTheEditor) {
     Machine machine("JMP SKIP\r\nNOP\r\n; gap\r\nSKIP: MVI A,1\r\nJMP BACK\r\nBACK: HLT\r\n");
     machine.Start();
