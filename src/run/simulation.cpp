@@ -76,9 +76,11 @@ std::uint64_t RunLoop(MachineState &m, const InstructionSet &table, MachineHost 
 
 std::string FormatSeconds(double seconds) {
     const long long hundredths = std::llround(seconds * 100.0);
-    std::string text = std::to_string(hundredths / 100) + ".";
+    std::string text = std::to_string(hundredths / 100);
     const long long decimals = hundredths % 100;
+    // The point comes only with the decimals that follow it: "0", "0.5", "0.25".
     if (decimals != 0) {
+        text += '.';
         text += static_cast<char>('0' + decimals / 10);
         if (decimals % 10 != 0)
             text += static_cast<char>('0' + decimals % 10);
