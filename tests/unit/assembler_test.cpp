@@ -126,7 +126,21 @@ const EncodeCase kEncodeCases[] = {
     {"nop_with_operand", "NOP A", "error: Invalid Mnemonic", ""},
     {"missing_operand", "MOV A", "error: Invalid Mnemonic", ""},
     {"unknown_mnemonic", "FOO", "error: Invalid Mnemonic", ""},
-    {"rst_has_no_source_form", "RST 0", "error: Invalid Mnemonic", ""},
+    {"rst_0", "RST 0", "C7", ""},
+    {"rst_1", "RST 1", "CF", ""},
+    {"rst_2", "RST 2", "D7", ""},
+    {"rst_3", "RST 3", "DF", ""},
+    {"rst_4", "RST 4", "E7", ""},
+    {"rst_5", "RST 5", "EF", ""},
+    {"rst_6", "RST 6", "F7", ""},
+    {"rst_7", "RST 7", "FF", ""},
+    {"rst_with_label", "TRAP: RST 7", "FF", "TRAP"},
+    {"rst_8", "RST 8", "error: Invalid Mnemonic", ""},
+    {"rst_leading_zero", "RST 07", "error: Invalid Mnemonic", ""},
+    {"rst_hex_suffix", "RST 7H", "error: Invalid Mnemonic", ""},
+    {"rst_register", "RST A", "error: Invalid Mnemonic", ""},
+    {"rst_without_operand", "RST", "error: Invalid Mnemonic", ""},
+    {"rst_two_operands", "RST 7,7", "error: Invalid Mnemonic", ""},
 };
 
 class EncodeLineTest : public ::testing::TestWithParam<EncodeCase> {};

@@ -318,7 +318,7 @@ struct UnsupportedCase {
     int length;
 };
 
-// RST has no source form in the instruction set, so it is poked over a NOP.
+// Some RST rows poke the opcode over a NOP, as a program that writes its own code would.
 const UnsupportedCase kUnsupportedCases[] = {
     {"out", "OUT 01H\r\nHLT\r\n", -1, "Warning : Instruction OUT (D3H) not supported.", 2},
     {"in", "IN 10H\r\nHLT\r\n", -1, "Warning : Instruction IN (DBH) not supported.", 2},
@@ -329,6 +329,7 @@ const UnsupportedCase kUnsupportedCases[] = {
     {"rst_0", "NOP\r\nHLT\r\n", 0xC7, "Warning : Instruction RST (C7H) not supported.", 1},
     {"rst_1", "NOP\r\nHLT\r\n", 0xCF, "Warning : Instruction RST (CFH) not supported.", 1},
     {"rst_7", "NOP\r\nHLT\r\n", 0xFF, "Warning : Instruction RST (FFH) not supported.", 1},
+    {"rst_5_written", "RST 5\r\nHLT\r\n", -1, "Warning : Instruction RST (EFH) not supported.", 1},
 };
 
 class UnsupportedTest : public ::testing::TestWithParam<UnsupportedCase> {};
