@@ -149,16 +149,20 @@ void PrintDump(const MachineState &m, DumpRange range, std::ostream &out) {
 
 void PrintListing(const MachineState &m, const InstructionSet &table, const std::string &text,
                   std::ostream &out) {
-    for (int line = 1; line <= m.LineCount; ++line) {
-        const auto index = static_cast<std::size_t>(line);
-        const int start = m.LineStart[index];
-        const int textLength = std::max(0, m.LineSpan(line) - 3);
-        std::string source =
-            text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(textLength));
-        if (!source.empty() && source.back() == '\r')
-            source.pop_back();
+    auto code = m.CodeLines.begin();
+    std::size_t start = 0;
+    for (int line = 1; line <= m.LineCount && start <= text.size(); ++line) {
+        const std::size_t crlf = text.find("\r\n", start);
+        const std::size_t end = crlf == std::string::npos ? text.size() : crlf;
+        std::string source = text.substr(start, end - start);
+        if (!source.empty() && source.back() == '\n')
+            source.pop_back(); // a last line that ends in a bare LF
+        start = end + 2;
+        while (code != m.CodeLines.end() && code->Line < line)
+            ++code;
         std::string address(4, ' '), bytes;
-        if (const int at = m.LineAddress[index]; at >= 0) {
+        if (code != m.CodeLines.end() && code->Line == line) {
+            const int at = code->Address;
             address = HexPad(static_cast<std::uint64_t>(at), 4);
             const int length =
                 InstructionLength(table, m.Memory[static_cast<std::size_t>(at & 0xFFFF)]);

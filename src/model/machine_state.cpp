@@ -19,15 +19,20 @@ void InitMachineState(MachineState &m) {
 
 void BuildAddressLines(MachineState &m) {
     m.AddressLine.assign(0x10000, kNoLine);
-    const int lastLine = std::min(m.LineCount, static_cast<int>(m.LineAddress.size()) - 1);
-    for (int line = 1; line <= lastLine; ++line) {
-        const int address = m.LineAddress[static_cast<std::size_t>(line)];
+    for (const CodeLine &code : m.CodeLines) {
         // A failed assembly can leave 10000h, just past memory, on its last line.
-        if (address < 0 || address > 0xFFFF)
+        if (code.Line < 1 || code.Line > m.LineCount || code.Address < 0 || code.Address > 0xFFFF)
             continue;
-        std::int32_t &entry = m.AddressLine[static_cast<std::size_t>(address)];
-        entry = entry == kNoLine ? line : kSeveralLines;
+        std::int32_t &entry = m.AddressLine[static_cast<std::size_t>(code.Address)];
+        entry = entry == kNoLine ? code.Line : kSeveralLines;
     }
+}
+
+const CodeLine *MachineState::CodeLineAt(int line) const {
+    const auto found =
+        std::lower_bound(CodeLines.begin(), CodeLines.end(), line,
+                         [](const CodeLine &code, int wanted) { return code.Line < wanted; });
+    return found != CodeLines.end() && found->Line == line ? &*found : nullptr;
 }
 
 void HaltProgram(MachineState &m, MachineHost &host, bool showMessage) {

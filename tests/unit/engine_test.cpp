@@ -291,7 +291,7 @@ TEST_P(UndefinedOpcodeTest, IsAOneByteNoOpWithoutTStates) {
     Machine machine("LXI B,1234H\r\nLXI D,5678H\r\nLXI H,9ABCH\r\nLXI SP,0DEF0H\r\nMVI A,0A5H\r\nSTC\r\nNOP\r\nHLT\r\n");
     machine.Start();
     for (int i = 0; i < 6; ++i) machine.Execute();
-    const int at = machine.m.LineAddress[7];
+    const int at = machine.m.LineAddress(7);
     ASSERT_EQ(machine.m.PC, at);
     machine.m.Memory[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(GetParam());
     const MachineState before = machine.m;
@@ -408,8 +408,9 @@ TEST(Engine, StepModeSelectsTheLinesOfFarCallsAndReturns) {
         machine.Execute();
         ASSERT_TRUE(machine.m.Running) << machine.m.RuntimeErrorText;
         EXPECT_EQ(machine.m.CurrentLine, line);
-        expected.emplace_back(machine.m.LineStart[static_cast<std::size_t>(line)],
-                              machine.m.LineSpan(line) - 1);
+        ASSERT_NE(machine.m.CodeLineAt(line), nullptr) << line;
+        expected.emplace_back(machine.m.CodeLineAt(line)->Start,
+                              machine.m.CodeLineAt(line)->Span() - 1);
     }
     EXPECT_EQ(machine.host.selections, expected);
     EXPECT_EQ(machine.host.selections[1], (std::pair<int, int>{109, 7})); // INR D at 8000h
@@ -429,7 +430,7 @@ TEST(Engine, ContinuousRunStopsOnTheLineOfFarCalls) {
         machine.Run(count);
         EXPECT_TRUE(machine.m.Running) << count;
         EXPECT_EQ(machine.m.CurrentLine, line) << count;
-        EXPECT_EQ(machine.m.LineAddress[static_cast<std::size_t>(line)], machine.m.PC) << count;
+        EXPECT_EQ(machine.m.LineAddress(line), machine.m.PC) << count;
     }
     Machine machine(kFarCalls);
     ExpectRunsToHalt(machine);
@@ -459,6 +460,23 @@ TEST(Engine, LinesSharingAnAddressResolveAsTheSearchDid) {
     machine.Execute();
     EXPECT_EQ(machine.m.CurrentLine, 5);
     EXPECT_EQ(machine.host.selections, (std::vector<std::pair<int, int>>{{11, 5}, {33, 5}}));
+}
+
+TEST(Engine, SharedAddressAfterTheLineJustRunIsThatLineOnlyInAContinuousRun) {
+    // Lines 3 and 6 both assembled 2001h. Falling through from line 5, a continuous run takes
+    // the next line; a step searches backwards first and finds line 3.
+    const char *source = "JMP 2000H\r\n;ORG 2001H\r\nHLT\r\n;ORG 2000H\r\nNOP\r\nHLT\r\n";
+    for (const bool step : {false, true}) {
+        Machine machine(source);
+        machine.Start();
+        machine.m.StepMode = step;
+        machine.Execute();
+        EXPECT_EQ(machine.m.CurrentLine, 5) << step;
+        machine.Execute();
+        EXPECT_EQ(machine.m.PC, 0x2001);
+        EXPECT_EQ(machine.m.CurrentLine, step ? 3 : 6) << step;
+        EXPECT_TRUE(machine.m.Running);
+    }
 }
 
 TEST(Engine, ContinuousRunTracksLinesWithoutTouchingTheEditor) {
