@@ -56,15 +56,15 @@ struct DumpRange {
     std::uint16_t first, last;
 };
 
-std::optional<MemoryPatch> ParseSet(std::string_view spec) {
-    const auto equals = spec.find('=');
+std::optional<MemoryPatch> ParseSet(std::string_view value) {
+    const auto equals = value.find('=');
     if (equals == std::string_view::npos)
         return std::nullopt;
-    const auto address = ParseHex(spec.substr(0, equals), 0xFFFF);
+    const auto address = ParseHex(value.substr(0, equals), 0xFFFF);
     if (!address)
         return std::nullopt;
     MemoryPatch patch{static_cast<std::uint16_t>(*address), {}};
-    std::string_view bytes = spec.substr(equals + 1);
+    std::string_view bytes = value.substr(equals + 1);
     while (true) {
         const auto comma = bytes.find(',');
         const auto value = ParseHex(bytes.substr(0, comma), 0xFF);
@@ -78,12 +78,12 @@ std::optional<MemoryPatch> ParseSet(std::string_view spec) {
     return patch;
 }
 
-std::optional<DumpRange> ParseDump(std::string_view spec) {
-    const auto dash = spec.find('-');
+std::optional<DumpRange> ParseDump(std::string_view value) {
+    const auto dash = value.find('-');
     if (dash == std::string_view::npos)
         return std::nullopt;
-    const auto first = ParseHex(spec.substr(0, dash), 0xFFFF);
-    const auto last = ParseHex(spec.substr(dash + 1), 0xFFFF);
+    const auto first = ParseHex(value.substr(0, dash), 0xFFFF);
+    const auto last = ParseHex(value.substr(dash + 1), 0xFFFF);
     if (!first || !last || *last < *first)
         return std::nullopt;
     return DumpRange{static_cast<std::uint16_t>(*first), static_cast<std::uint16_t>(*last)};
