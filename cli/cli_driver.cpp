@@ -1,23 +1,22 @@
 #include "cli/cli_driver.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 
 #include "assembler/assemble_program.h"
 #include "assembler/encode_line.h"
 #include "model/hex_text.h"
 #include "model/instruction_set.h"
 #include "model/machine_state.h"
+#include "model/program_limits.h"
 #include "run/simulation.h"
 
 namespace corvane {
 
 namespace {
-
-constexpr std::uintmax_t kMaxProgramBytes = 64u << 20;
 
 constexpr const char *kUsage = "usage: corvane-cli run FILE.85 [--set ADDR=HH[,HH...]]... [--dump "
                                "START-END]... [--max-steps N]\n"
@@ -56,15 +55,15 @@ struct DumpRange {
     std::uint16_t first, last;
 };
 
-std::optional<MemoryPatch> ParseSet(std::string_view spec) {
-    const auto equals = spec.find('=');
+std::optional<MemoryPatch> ParseSet(std::string_view value) {
+    const auto equals = value.find('=');
     if (equals == std::string_view::npos)
         return std::nullopt;
-    const auto address = ParseHex(spec.substr(0, equals), 0xFFFF);
+    const auto address = ParseHex(value.substr(0, equals), 0xFFFF);
     if (!address)
         return std::nullopt;
     MemoryPatch patch{static_cast<std::uint16_t>(*address), {}};
-    std::string_view bytes = spec.substr(equals + 1);
+    std::string_view bytes = value.substr(equals + 1);
     while (true) {
         const auto comma = bytes.find(',');
         const auto value = ParseHex(bytes.substr(0, comma), 0xFF);
@@ -78,39 +77,52 @@ std::optional<MemoryPatch> ParseSet(std::string_view spec) {
     return patch;
 }
 
-std::optional<DumpRange> ParseDump(std::string_view spec) {
-    const auto dash = spec.find('-');
+std::optional<DumpRange> ParseDump(std::string_view value) {
+    const auto dash = value.find('-');
     if (dash == std::string_view::npos)
         return std::nullopt;
-    const auto first = ParseHex(spec.substr(0, dash), 0xFFFF);
-    const auto last = ParseHex(spec.substr(dash + 1), 0xFFFF);
+    const auto first = ParseHex(value.substr(0, dash), 0xFFFF);
+    const auto last = ParseHex(value.substr(dash + 1), 0xFFFF);
     if (!first || !last || *last < *first)
         return std::nullopt;
     return DumpRange{static_cast<std::uint16_t>(*first), static_cast<std::uint16_t>(*last)};
 }
 
+// The program file as CR LF text, without a leading UTF-8 byte-order mark (the desktop program
+// drops it too). The raw bytes are released before the text is returned, so that a large file
+// is held about three times over at most, and only while its line ends are rewritten.
 bool ReadProgram(const std::string &path, std::string &text, std::ostream &err) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         err << "Cannot open " << path << '\n';
         return false;
     }
-    std::ostringstream contents;
+    const auto tooLarge = [&] {
+        err << "Cannot read " << path << ": the file is larger than 16 MB\n";
+        return false;
+    };
+    std::string bytes;
+    std::error_code error;
+    if (const std::uintmax_t size = std::filesystem::file_size(path, error); !error) {
+        if (size > static_cast<std::uintmax_t>(kProgramFileLimitBytes))
+            return tooLarge();
+        bytes.reserve(static_cast<std::size_t>(size));
+    }
     char buffer[1 << 16];
-    std::uintmax_t total = 0;
     while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-        total += static_cast<std::uintmax_t>(file.gcount());
-        if (total > kMaxProgramBytes) {
-            err << "Cannot read " << path << ": the file is larger than 64 MiB\n";
-            return false;
-        }
-        contents.write(buffer, file.gcount());
+        // A file that grows while it is read, or a device, is still held to the limit.
+        if (bytes.size() + static_cast<std::size_t>(file.gcount()) >
+            static_cast<std::size_t>(kProgramFileLimitBytes))
+            return tooLarge();
+        bytes.append(buffer, static_cast<std::size_t>(file.gcount()));
     }
     if (file.bad()) {
         err << "Cannot read " << path << '\n';
         return false;
     }
-    text = NormalizeLineEnds(contents.str());
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        bytes.erase(0, 3);
+    text = NormalizeLineEnds(bytes);
     return true;
 }
 
@@ -136,16 +148,20 @@ void PrintDump(const MachineState &m, DumpRange range, std::ostream &out) {
 
 void PrintListing(const MachineState &m, const InstructionSet &table, const std::string &text,
                   std::ostream &out) {
-    for (int line = 1; line <= m.LineCount; ++line) {
-        const auto index = static_cast<std::size_t>(line);
-        const int start = m.LineStart[index];
-        const int textLength = std::max(0, m.LineSpan[index] - 3);
-        std::string source =
-            text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(textLength));
-        if (!source.empty() && source.back() == '\r')
-            source.pop_back();
+    auto code = m.CodeLines.begin();
+    std::size_t start = 0;
+    for (int line = 1; line <= m.LineCount && start <= text.size(); ++line) {
+        const std::size_t crlf = text.find("\r\n", start);
+        const std::size_t end = crlf == std::string::npos ? text.size() : crlf;
+        std::string source = text.substr(start, end - start);
+        if (!source.empty() && source.back() == '\n')
+            source.pop_back(); // a last line that ends in a bare LF
+        start = end + 2;
+        while (code != m.CodeLines.end() && code->Line < line)
+            ++code;
         std::string address(4, ' '), bytes;
-        if (const int at = m.LineAddress[index]; at >= 0) {
+        if (code != m.CodeLines.end() && code->Line == line) {
+            const int at = code->Address;
             address = HexPad(static_cast<std::uint64_t>(at), 4);
             const int length =
                 InstructionLength(table, m.Memory[static_cast<std::size_t>(at & 0xFFFF)]);
@@ -161,8 +177,16 @@ void PrintListing(const MachineState &m, const InstructionSet &table, const std:
 } // namespace
 
 std::string NormalizeLineEnds(const std::string &text) {
+    // Sized exactly first: every CR or LF not part of a CR LF gains one character.
+    std::size_t size = text.size();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        else if (text[i] == '\r' || text[i] == '\n')
+            ++size;
+    }
     std::string normalized;
-    normalized.reserve(text.size() + text.size() / 16);
+    normalized.reserve(size);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char ch = text[i];
         if (ch == '\r' || ch == '\n') {
@@ -174,6 +198,16 @@ std::string NormalizeLineEnds(const std::string &text) {
         }
     }
     return normalized;
+}
+
+// The stream that took the results: a full disk or a closed pipe shows only here, once the
+// buffered output is flushed, and must not pass for success.
+bool FinishOutput(std::ostream &out, std::ostream &err) {
+    out.flush();
+    if (out)
+        return true;
+    err << "Cannot write the output: it is incomplete (disk full or pipe closed)\n";
+    return false;
 }
 
 int RunCli(const std::vector<std::string> &args, const std::string &dataDirectory,
@@ -190,22 +224,32 @@ int RunCli(const std::vector<std::string> &args, const std::string &dataDirector
     bool listing = false;
     for (std::size_t i = 2; i < args.size(); ++i) {
         const std::string &option = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (run && option == "--set" && hasValue) {
+        const bool takesValue =
+            run && (option == "--set" || option == "--dump" || option == "--max-steps");
+        if (takesValue && i + 1 == args.size()) {
+            err << "Option " << option << " needs a value\n" << kUsage;
+            return kCliUsageError;
+        }
+        if (run && option == "--set") {
             auto patch = ParseSet(args[++i]);
             if (!patch) {
                 err << "Invalid --set value: " << args[i] << '\n' << kUsage;
                 return kCliUsageError;
             }
+            // Memory ends at FFFFh; bytes past it would wrap to 0000h unnoticed.
+            if (patch->address + patch->bytes.size() > 0x10000) {
+                err << "Invalid --set value: " << args[i] << " runs past FFFF\n" << kUsage;
+                return kCliUsageError;
+            }
             patches.push_back(std::move(*patch));
-        } else if (run && option == "--dump" && hasValue) {
+        } else if (run && option == "--dump") {
             auto range = ParseDump(args[++i]);
             if (!range) {
                 err << "Invalid --dump range: " << args[i] << '\n' << kUsage;
                 return kCliUsageError;
             }
             dumps.push_back(*range);
-        } else if (run && option == "--max-steps" && hasValue) {
+        } else if (run && option == "--max-steps") {
             const std::string &value = args[++i];
             const auto [end, ec] =
                 std::from_chars(value.data(), value.data() + value.size(), maxSteps);
@@ -257,7 +301,7 @@ int RunCli(const std::vector<std::string> &args, const std::string &dataDirector
     if (!run) {
         if (listing)
             PrintListing(m, table, host.text, out);
-        return kCliHalted;
+        return FinishOutput(out, err) ? kCliHalted : kCliUsageError;
     }
     if (m.EntryAddress == -1) {
         err << "No code to execute !\n";
@@ -284,7 +328,7 @@ int RunCli(const std::vector<std::string> &args, const std::string &dataDirector
     PrintState(m, out);
     for (const DumpRange &range : dumps)
         PrintDump(m, range, out);
-    return status;
+    return FinishOutput(out, err) ? status : kCliUsageError;
 }
 
 } // namespace corvane

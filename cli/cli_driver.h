@@ -14,7 +14,7 @@ enum CliStatus {
     kCliAssemblyError = 1,
     kCliRuntimeError = 2,
     kCliStepLimit = 3,
-    kCliUsageError = 4,
+    kCliUsageError = 4, // also when the results could not be written in full
 };
 
 // Runs the driver on `args` (without the program name). `dataDirectory` holds InstSet.Dat.

@@ -66,9 +66,9 @@ bool AssembleProgram(MachineState &m, const InstructionSet &table, MachineHost &
     if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0)
         ++lineCount;
     m.LineCount = lineCount;
-    m.LineAddress.assign(static_cast<std::size_t>(lineCount) + 2, -1);
-    m.LineStart.assign(static_cast<std::size_t>(lineCount) + 2, 0);
-    m.LineSpan.assign(static_cast<std::size_t>(lineCount) + 2, 0);
+    m.CodeLines.clear();
+    // Rebuilt below once the map is complete; until then the engine rebuilds it on demand.
+    m.AddressLine.clear();
 
     std::unordered_map<std::string, int> labels;
     std::vector<Fixup> fixups;
@@ -85,9 +85,6 @@ bool AssembleProgram(MachineState &m, const InstructionSet &table, MachineHost &
             m.ErrorLineEnd = static_cast<int>(crlf) + 2;
             textEnd = static_cast<int>(crlf);
         }
-        const auto lineIndex = static_cast<std::size_t>(line);
-        m.LineStart[lineIndex] = m.ErrorLineStart;
-        m.LineSpan[lineIndex] = m.ErrorLineEnd - m.ErrorLineStart + 1;
 
         std::string statement = UpperCase(TrimWhite(
             std::string_view(text).substr(static_cast<std::size_t>(m.ErrorLineStart),
@@ -124,7 +121,7 @@ bool AssembleProgram(MachineState &m, const InstructionSet &table, MachineHost &
             if (code.kind == EncodedLine::Kind::Code) {
                 if (m.EntryAddress == -1)
                     m.EntryAddress = locationCounter;
-                m.LineAddress[lineIndex] = locationCounter;
+                m.CodeLines.push_back({line, locationCounter, m.ErrorLineStart, m.ErrorLineEnd});
                 if (!code.labelReference.empty())
                     fixups.push_back({code.labelReference, locationCounter + 1, m.ErrorLineStart});
                 for (int i = 0; i < code.length; ++i) {
@@ -162,6 +159,7 @@ bool AssembleProgram(MachineState &m, const InstructionSet &table, MachineHost &
             static_cast<std::uint8_t>((label->second >> 8) & 0xFF);
     }
 
+    BuildAddressLines(m);
     m.NeedsCompile = false;
     host.SetStatusText("");
     return true;

@@ -13,6 +13,7 @@ bool IsLabelPatternOrNumber(std::string_view pattern) { return pattern == "8" ||
 struct Operand {
     std::int64_t value = -1;
     std::string pattern;
+    std::string_view text; // as written, for the table's literal patterns
     bool tooLong = false;
 };
 
@@ -20,6 +21,7 @@ struct Operand {
 // name in the second place stays itself and so never matches.
 Operand ClassifyOperand(std::string_view text, bool first) {
     Operand operand;
+    operand.text = text;
     operand.value = ParseNumber(text);
     if (operand.value >= 0x10000) {
         operand.tooLong = true;
@@ -65,10 +67,19 @@ std::int64_t ParseNumber(std::string_view text) {
     return value;
 }
 
-bool OperandMatches(std::string_view pattern, std::string_view tableOperand) {
+bool OperandMatches(std::string_view pattern, std::string_view text,
+                    std::string_view tableOperand) {
     if (pattern == tableOperand)
         return true;
-    return (tableOperand == "AD" || tableOperand == "16") && IsLabelPatternOrNumber(pattern);
+    if (tableOperand == "AD" || tableOperand == "16")
+        return IsLabelPatternOrNumber(pattern);
+    // Every other pattern but "8" is literal text: a register name, or RST's vector number,
+    // which classifies as a byte and so must be compared as written ("7", not "07" or "7H").
+    return tableOperand != "8" && text == tableOperand;
+}
+
+bool OperandMatches(std::string_view pattern, std::string_view tableOperand) {
+    return OperandMatches(pattern, pattern, tableOperand);
 }
 
 int InstructionLength(const InstructionSet &table, std::uint8_t op) {
@@ -125,8 +136,8 @@ EncodedLine EncodeLine(std::string_view line, const InstructionSet &table) {
     if (const auto *candidates = table.OpcodesFor(mnemonic)) {
         for (std::uint8_t op : *candidates) {
             const auto &operands = table.OperandOf[op];
-            if (OperandMatches(second.pattern, operands[1]) &&
-                OperandMatches(first.pattern, operands[0])) {
+            if (OperandMatches(second.pattern, second.text, operands[1]) &&
+                OperandMatches(first.pattern, first.text, operands[0])) {
                 found = op;
                 break;
             }

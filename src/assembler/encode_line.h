@@ -16,7 +16,11 @@ namespace corvane {
 // operand are kept large (saturated), so that callers reject them as too long.
 std::int64_t ParseNumber(std::string_view text);
 
-// Whether a source operand classified as `pattern` fits the table's operand pattern.
+// Whether a source operand classified as `pattern`, written as `text`, fits the table's operand
+// pattern. "8", "16" and "AD" in the table stand for a kind of operand; any other table pattern
+// is matched by exactly that text.
+bool OperandMatches(std::string_view pattern, std::string_view text, std::string_view tableOperand);
+// The same for an operand whose text is its pattern (a register name, or no operand).
 bool OperandMatches(std::string_view pattern, std::string_view tableOperand);
 
 struct EncodedLine {

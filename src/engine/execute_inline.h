@@ -5,7 +5,6 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -23,30 +22,18 @@ namespace corvane::engine_detail {
                         HexPad(static_cast<std::uint64_t>(op), 2) + "H) not supported.");
 }
 
-// The line search after a jump, call or return gives the same line for the same starting line
-// and PC as long as the line map stays the same, which holds for a whole run (nothing can
-// reassemble during it). Loops therefore find their target here instead of searching.
-struct LineSearchCache {
-    struct Entry {
-        int fromLine = -1;
-        int pc = -1;
-        int found = 0;
-    };
-    std::array<Entry, 64> entries{};
-};
-
 class Cpu {
 public:
     // A Cpu lives for a stretch of instructions. It works on its own copies of PC, the T-state
     // count and the current line, which the compiler can then keep in registers (the engine's
     // byte stores into Memory would otherwise force a reload after each of them); Store() puts
     // them back before anything outside the engine may look. The line map cannot change while
-    // a Cpu exists (nothing reassembles during a run), so its address and size are taken once.
-    Cpu(MachineState &machine, const InstructionSet &table, MachineHost &host,
-        LineSearchCache &searches)
+    // a Cpu exists (nothing reassembles during a run), so its tables are taken once; the caller
+    // has made them whole with EnsureLineMap.
+    Cpu(MachineState &machine, const InstructionSet &table, MachineHost &host)
         : m(machine), tstates(table.TStatesOf.data()), host(host),
-          lines(machine.LineAddress.data()), lineCount(machine.LineCount), searches(searches),
-          pc(machine.PC), tcount(machine.TStates), currentLine(machine.CurrentLine) {}
+          addressLines(machine.AddressLine.data()), lineCount(machine.LineCount), pc(machine.PC),
+          tcount(machine.TStates), currentLine(machine.CurrentLine) {}
 
     void Store() {
         m.PC = pc;
@@ -57,9 +44,8 @@ public:
     MachineState &m;
     const std::uint16_t *const tstates;
     MachineHost &host;
-    const int *const lines;
+    const std::int32_t *const addressLines;
     const int lineCount;
-    LineSearchCache &searches;
     std::uint16_t pc;
     std::int64_t tcount;
     int currentLine;
@@ -347,58 +333,70 @@ template <int op> [[gnu::always_inline]] inline int Cpu::Execute() {
     return 0;
 }
 
-// The line map must hold LineCount + 2 entries and CurrentLine must lie within it. The assembler
-// and the run commands keep it so; this repairs a state edited by hand (the check stays out of
-// the per-instruction path).
+// The address table must hold one entry per address and CurrentLine must lie within the
+// program. The assembler and the run commands keep it so; this repairs a state edited by hand
+// or left by a failed assembly (the check stays out of the per-instruction path).
 inline void EnsureLineMap(MachineState &m) {
-    const auto needed = static_cast<std::size_t>(std::max(m.LineCount, 0)) + 2;
-    if (m.LineCount < 0)
+    if (m.LineCount < 0) {
         m.LineCount = 0;
-    if (m.LineAddress.size() < needed)
-        m.LineAddress.resize(needed, -1);
-    if (m.LineStart.size() < needed)
-        m.LineStart.resize(needed, 0);
-    if (m.LineSpan.size() < needed)
-        m.LineSpan.resize(needed, 0);
+        m.AddressLine.clear();
+    }
+    if (m.AddressLine.size() != 0x10000)
+        BuildAddressLines(m);
     if (m.CurrentLine < 0 || m.CurrentLine > m.LineCount)
         m.CurrentLine = 0;
 }
 
-// Backwards from the line before `fromLine`, then forwards from `fromLine`; 0 when no line
-// assembled code at `pc`.
-inline int SearchLine(const int *lines, int lineCount, int fromLine, int pc) {
-    for (int i = fromLine - 1; i >= 1; --i)
-        if (lines[i] == pc)
-            return i;
-    for (int i = fromLine; i <= lineCount; ++i)
-        if (lines[i] == pc)
-            return i;
+// The line of `pc` where ;ORG made several lines assemble there, as a search of the line map
+// finds it: `fromLine` itself when `takeFromLine` and it holds `pc` (the line after the one
+// just executed), otherwise the nearest such line before `fromLine`, then the first from it on.
+inline int SearchSharedAddress(const MachineState &m, int fromLine, int pc, bool takeFromLine) {
+    const auto &codes = m.CodeLines;
+    const auto from = static_cast<std::size_t>(
+        std::lower_bound(codes.begin(), codes.end(), fromLine,
+                         [](const CodeLine &code, int line) { return code.Line < line; }) -
+        codes.begin());
+    if (takeFromLine && from < codes.size() && codes[from].Line == fromLine &&
+        codes[from].Address == pc)
+        return fromLine;
+    for (std::size_t i = from; i-- > 0;)
+        if (codes[i].Address == pc)
+            return codes[i].Line;
+    for (std::size_t i = from; i < codes.size() && codes[i].Line <= m.LineCount; ++i)
+        if (codes[i].Address == pc)
+            return codes[i].Line;
     return 0;
 }
 
 [[gnu::always_inline]] inline void Cpu::TrackLine(bool locateOnly) {
-    if (!m.Running)
+    // A run that has just ended (HLT) only steps the current line on by one; nothing is looked up.
+    if (!m.Running) {
+        if (!locateOnly && currentLine < lineCount)
+            ++currentLine;
         return;
-    if (!locateOnly && !m.StepMode && lines[currentLine] == pc) [[likely]]
-        return;
-    LineSearchCache::Entry &cached = searches.entries[static_cast<std::size_t>(pc & 63)];
-    if (cached.fromLine != currentLine || cached.pc != pc) {
-        cached.fromLine = currentLine;
-        cached.pc = pc;
-        cached.found = SearchLine(lines, lineCount, currentLine, pc);
     }
-    const int found = cached.found;
-    if (found == 0) {
-        if (!locateOnly) {
-            m.RuntimeErrorText = kMissingHlt;
-            m.Running = false;
+    int found = addressLines[pc];
+    // One unsigned test covers no line, several lines, and a line past the program's end.
+    if (static_cast<unsigned>(found - 1) >= static_cast<unsigned>(lineCount)) [[unlikely]] {
+        // The line after the one just executed, where the search for a shared address starts.
+        const int next = !locateOnly && currentLine < lineCount ? currentLine + 1 : currentLine;
+        found = found == kSeveralLines
+                    ? SearchSharedAddress(m, next, pc, !locateOnly && !m.StepMode)
+                    : 0;
+        if (found <= 0 || found > lineCount) {
+            currentLine = next;
+            if (!locateOnly) {
+                m.RuntimeErrorText = kMissingHlt;
+                m.Running = false;
+            }
+            return;
         }
-        return;
     }
     currentLine = found;
-    if (locateOnly || m.StepMode)
-        host.SelectEditorRange(m.LineStart[static_cast<std::size_t>(found)],
-                               m.LineSpan[static_cast<std::size_t>(found)] - 1);
+    if (locateOnly || m.StepMode) [[unlikely]] {
+        if (const CodeLine *code = m.CodeLineAt(found))
+            host.SelectEditorRange(code->Start, code->Span() - 1);
+    }
 }
 
 // clang-format off
@@ -437,8 +435,6 @@ template <bool kMayMonitor = true>
                 cpu.host.Yield();
             }
         }
-        if (cpu.currentLine < cpu.lineCount)
-            ++cpu.currentLine;
     }
     cpu.TrackLine(locateOnly);
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <sstream>
 
 #include "model/hex_text.h"
 #include "model/machine_host.h"
@@ -92,23 +91,32 @@ InstructionSetLoad ParseInstructionSet(std::string_view text, std::string_view f
     int lineNumber = 0;
     auto fail = [&](std::string_view what) {
         result.ok = false;
-        result.fatalMessage = "Error in instruction set file " + std::string(fileName) + ", line " +
-                              std::to_string(lineNumber) + " : " + std::string(what);
+        result.fatalMessage = "Error in instruction set file " + std::string(fileName) +
+                              (lineNumber > 0 ? ", line " + std::to_string(lineNumber) : "") +
+                              " : " + std::string(what);
         return result;
     };
 
+    if (text.size() > kMaxInstructionSetBytes)
+        return fail("the file is larger than 1 MB");
+    // Editors on Windows may start a UTF-8 file with a byte-order mark; it is not text.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+
+    std::string lineText;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
+        // A line ends in CR LF, LF or CR alone.
+        std::size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string_view::npos)
             end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
+        lineText.assign(text.substr(pos, end - pos));
+        pos = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        // A tab between fields or operands is taken as a blank.
+        std::replace(lineText.begin(), lineText.end(), '\t', ' ');
 
-        line = TrimBlanks(line);
+        std::string_view line = TrimBlanks(lineText);
         if (line.empty() || line.front() == ';')
             continue;
 
@@ -175,14 +183,19 @@ InstructionSetLoad LoadInstructionSet(const std::string &path, InstructionSet &t
         missing.fatalMessage = "Instruction set not found - " + path;
         return missing;
     }
-    std::ostringstream contents;
-    contents << file.rdbuf();
+    // Reads one byte past the limit at most, so that a huge file (or a device) is refused
+    // without being held in memory.
+    std::string contents;
+    char buffer[1 << 14];
+    while (contents.size() <= kMaxInstructionSetBytes &&
+           (file.read(buffer, sizeof buffer) || file.gcount() > 0))
+        contents.append(buffer, static_cast<std::size_t>(file.gcount()));
     if (file.bad()) {
         InstructionSetLoad unreadable;
         unreadable.fatalMessage = "Error in instruction set file " + path + " : it cannot be read";
         return unreadable;
     }
-    InstructionSetLoad result = ParseInstructionSet(contents.str(), path, table);
+    InstructionSetLoad result = ParseInstructionSet(contents, path, table);
     if (!result.ok)
         return result;
     host.SetStatusText("Checking instruction set ...");

@@ -31,6 +31,9 @@ struct InstructionSet {
 // The undefined opcodes of the 8085, as the check lists them.
 inline constexpr std::string_view kUndefinedOpcodeList = "8 10 18 28 38 CB D9 DD ED FD ";
 
+// The 8085's table takes some 10 KB; a file past this size is not an instruction set.
+inline constexpr std::size_t kMaxInstructionSetBytes = 1024 * 1024;
+
 struct InstructionSetLoad {
     bool ok = false;
     // When loading failed: the full message to show before the program ends.
@@ -40,8 +43,10 @@ struct InstructionSetLoad {
 };
 
 // Parses the text of an instruction-set file into `table`. `fileName` names the file in
-// error messages. Never throws; a malformed line makes the load fail with a message naming
-// the file, the line number and what is wrong.
+// error messages. Lines end in CR LF, LF or CR; a leading UTF-8 byte-order mark is skipped and
+// a tab counts as a blank. Never throws; a malformed line makes the load fail with a message
+// naming the file, the line number and what is wrong, and text over kMaxInstructionSetBytes
+// fails as a whole.
 InstructionSetLoad ParseInstructionSet(std::string_view text, std::string_view fileName,
                                        InstructionSet &table);
 

@@ -1,5 +1,7 @@
 #include "model/machine_state.h"
 
+#include <algorithm>
+
 namespace corvane {
 
 void InitMachineState(MachineState &m) {
@@ -13,6 +15,24 @@ void InitMachineState(MachineState &m) {
     m.StartingUp = true;
     m.MonitorMemory = true;
     m.MonitorRegisters = false;
+}
+
+void BuildAddressLines(MachineState &m) {
+    m.AddressLine.assign(0x10000, kNoLine);
+    for (const CodeLine &code : m.CodeLines) {
+        // A failed assembly can leave 10000h, just past memory, on its last line.
+        if (code.Line < 1 || code.Line > m.LineCount || code.Address < 0 || code.Address > 0xFFFF)
+            continue;
+        std::int32_t &entry = m.AddressLine[static_cast<std::size_t>(code.Address)];
+        entry = entry == kNoLine ? code.Line : kSeveralLines;
+    }
+}
+
+const CodeLine *MachineState::CodeLineAt(int line) const {
+    const auto found =
+        std::lower_bound(CodeLines.begin(), CodeLines.end(), line,
+                         [](const CodeLine &code, int wanted) { return code.Line < wanted; });
+    return found != CodeLines.end() && found->Line == line ? &*found : nullptr;
 }
 
 void HaltProgram(MachineState &m, MachineHost &host, bool showMessage) {

@@ -23,6 +23,22 @@ inline constexpr std::uint8_t kFlagCY = 0x01;
 inline constexpr int kRegB = 1, kRegC = 2, kRegD = 3, kRegE = 4, kRegH = 5, kRegL = 6, kRegM = 7,
                      kRegA = 8;
 
+// Entries of MachineState::AddressLine that name no single line.
+inline constexpr std::int32_t kNoLine = -1;
+inline constexpr std::int32_t kSeveralLines = -2;
+
+// A source line that assembled code: its number, its address, and where its text lies in the
+// CR LF text (End is just past its line break).
+struct CodeLine {
+    int Line = 0;
+    int Address = 0;
+    int Start = 0;
+    int End = 0;
+
+    // Characters of the line with its CR LF, plus one (the editor's selection takes one less).
+    int Span() const { return End - Start + 1; }
+};
+
 enum class SimulationMode { CompileOnly = 0, CompileAndRun = 1 };
 
 inline constexpr std::uint16_t kStartAddress = 0x1000;
@@ -52,13 +68,16 @@ struct MachineState {
     SimulationMode Mode = SimulationMode::CompileOnly;
     std::array<bool, 256> WarnedOpcodes{};
 
-    // Program map left by the last assembly. Lines are numbered from 1; index 0 is unused and
-    // the vectors hold LineCount + 2 entries.
+    // Program map left by the last assembly: one record per line that assembled code, in source
+    // order. Lines without code (blank, comment, label only) take no room, so that a text of
+    // millions of empty lines costs little more than the text itself. Lines are numbered from 1.
     int EntryAddress = -1;
     int LineCount = 0;
-    std::vector<int> LineAddress{-1, -1};
-    std::vector<int> LineStart{0, 0};
-    std::vector<int> LineSpan{0, 0};
+    std::vector<CodeLine> CodeLines;
+    // The line that assembled the code at each address (kNoLine, or kSeveralLines when ;ORG
+    // made more than one line assemble there), built once per assembly by BuildAddressLines so
+    // that the engine finds the line of any address without searching. Empty until built.
+    std::vector<std::int32_t> AddressLine;
     std::vector<int> Breakpoints; // in source order, duplicates kept
     int CurrentLine = 0;
     std::string CompileErrorText;
@@ -78,6 +97,14 @@ struct MachineState {
 
     int BreakpointCount() const { return static_cast<int>(Breakpoints.size()); }
 
+    // The record of `line`, or nullptr when the line assembled no code.
+    const CodeLine *CodeLineAt(int line) const;
+    // The address of `line`'s code, or -1 when it has none.
+    int LineAddress(int line) const {
+        const CodeLine *code = CodeLineAt(line);
+        return code ? code->Address : -1;
+    }
+
     std::uint8_t &A() { return Reg[kRegA]; }
     std::uint8_t A() const { return Reg[kRegA]; }
     // Register pairs are computed from their bytes, high byte first.
@@ -89,6 +116,9 @@ struct MachineState {
 // Start-up values of the run flags and the program map; registers and memory are left to
 // ResetCPU.
 void InitMachineState(MachineState &m);
+
+// Fills AddressLine from CodeLines: one entry per address, the program's lines in one pass.
+void BuildAddressLines(MachineState &m);
 
 // The processor reset: halts a running program, then clears registers, flags and memory,
 // puts PC at StartAddress and SP at FFF0h, and redraws the views.

@@ -21,9 +21,8 @@ namespace {
 // breakpoint (set here) can raise StopRequested.
 template <bool kMayMonitor>
 std::uint64_t RunStretch(MachineState &m, const InstructionSet &table, MachineHost &host,
-                         engine_detail::LineSearchCache &searches, std::uint64_t count,
-                         bool testBreakpoints) {
-    engine_detail::Cpu cpu(m, table, host, searches);
+                         std::uint64_t count, bool testBreakpoints) {
+    engine_detail::Cpu cpu(m, table, host);
     std::uint64_t i = 0;
     while (i < count) {
         engine_detail::Step<kMayMonitor>(cpu, false);
@@ -52,7 +51,6 @@ std::uint64_t RunStretch(MachineState &m, const InstructionSet &table, MachineHo
 std::uint64_t RunLoop(MachineState &m, const InstructionSet &table, MachineHost &host,
                       bool stopAtBreakpoints, std::uint64_t maxInstructions) {
     engine_detail::EnsureLineMap(m);
-    engine_detail::LineSearchCache searches;
     const bool testBreakpoints = stopAtBreakpoints && !m.Breakpoints.empty();
     std::uint64_t executed = 0;
     // A stop requested before the loop (during the yield that precedes it) still lets the first
@@ -61,10 +59,9 @@ std::uint64_t RunLoop(MachineState &m, const InstructionSet &table, MachineHost 
     while (executed < maxInstructions) {
         const std::uint64_t chunk =
             stopAlreadyRequested ? 1 : std::min<std::uint64_t>(100, maxInstructions - executed);
-        const std::uint64_t done =
-            m.MonitorRegisters
-                ? RunStretch<true>(m, table, host, searches, chunk, testBreakpoints)
-                : RunStretch<false>(m, table, host, searches, chunk, testBreakpoints);
+        const std::uint64_t done = m.MonitorRegisters
+                                       ? RunStretch<true>(m, table, host, chunk, testBreakpoints)
+                                       : RunStretch<false>(m, table, host, chunk, testBreakpoints);
         executed += done;
         if (done < chunk || !m.Running || m.StopRequested)
             break;
@@ -79,9 +76,11 @@ std::uint64_t RunLoop(MachineState &m, const InstructionSet &table, MachineHost 
 
 std::string FormatSeconds(double seconds) {
     const long long hundredths = std::llround(seconds * 100.0);
-    std::string text = std::to_string(hundredths / 100) + ".";
+    std::string text = std::to_string(hundredths / 100);
     const long long decimals = hundredths % 100;
+    // The point comes only with the decimals that follow it: "0", "0.5", "0.25".
     if (decimals != 0) {
+        text += '.';
         text += static_cast<char>('0' + decimals / 10);
         if (decimals % 10 != 0)
             text += static_cast<char>('0' + decimals % 10);

@@ -23,8 +23,8 @@ std::uint64_t RunLoop(MachineState &m, const InstructionSet &table, MachineHost 
 // One simulation, as the simulation window performs it each time it is shown.
 void Simulate(MachineState &m, const InstructionSet &table, RunHost &host);
 
-// Seconds with at most two decimals, trailing zero decimals dropped, the point kept:
-// 0.5, 1.23, "2.".
+// Seconds with at most two decimals, trailing zero decimals dropped, and the point with them:
+// "0.5", "1.23", "2", never "2.".
 std::string FormatSeconds(double seconds);
 
 } // namespace corvane

@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ExecuteInstruction(m, Table(), host, false);
         if (m.TStates < before) std::abort();
         if (m.Running && (m.CurrentLine < 1 || m.CurrentLine > m.LineCount ||
-                          m.LineAddress[static_cast<std::size_t>(m.CurrentLine)] != m.PC))
+                          m.LineAddress(m.CurrentLine) != m.PC))
             std::abort();
         if (!m.Running && !m.RuntimeErrorText.empty() && m.RuntimeErrorText != kMissingHlt) std::abort();
     }

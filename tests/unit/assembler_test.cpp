@@ -126,7 +126,21 @@ const EncodeCase kEncodeCases[] = {
     {"nop_with_operand", "NOP A", "error: Invalid Mnemonic", ""},
     {"missing_operand", "MOV A", "error: Invalid Mnemonic", ""},
     {"unknown_mnemonic", "FOO", "error: Invalid Mnemonic", ""},
-    {"rst_has_no_source_form", "RST 0", "error: Invalid Mnemonic", ""},
+    {"rst_0", "RST 0", "C7", ""},
+    {"rst_1", "RST 1", "CF", ""},
+    {"rst_2", "RST 2", "D7", ""},
+    {"rst_3", "RST 3", "DF", ""},
+    {"rst_4", "RST 4", "E7", ""},
+    {"rst_5", "RST 5", "EF", ""},
+    {"rst_6", "RST 6", "F7", ""},
+    {"rst_7", "RST 7", "FF", ""},
+    {"rst_with_label", "TRAP: RST 7", "FF", "TRAP"},
+    {"rst_8", "RST 8", "error: Invalid Mnemonic", ""},
+    {"rst_leading_zero", "RST 07", "error: Invalid Mnemonic", ""},
+    {"rst_hex_suffix", "RST 7H", "error: Invalid Mnemonic", ""},
+    {"rst_register", "RST A", "error: Invalid Mnemonic", ""},
+    {"rst_without_operand", "RST", "error: Invalid Mnemonic", ""},
+    {"rst_two_operands", "RST 7,7", "error: Invalid Mnemonic", ""},
 };
 
 class EncodeLineTest : public ::testing::TestWithParam<EncodeCase> {};
@@ -151,9 +165,14 @@ TEST(AssembleProgram, WorkedExampleByteForByte) {
     const int addresses[] = {-1, 0x2000, 0x2002, 0x2003, -1, 0x2006};
     for (int line = 1; line <= 6; ++line) {
         const auto i = static_cast<std::size_t>(line);
-        EXPECT_EQ(m.LineStart[i], starts[i - 1]) << "line " << line;
-        EXPECT_EQ(m.LineSpan[i], spans[i - 1]) << "line " << line;
-        EXPECT_EQ(m.LineAddress[i], addresses[i - 1]) << "line " << line;
+        EXPECT_EQ(m.LineAddress(line), addresses[i - 1]) << "line " << line;
+        // Only lines with code keep their place in the text: the editor selects no other line.
+        const CodeLine *code = m.CodeLineAt(line);
+        ASSERT_EQ(code != nullptr, addresses[i - 1] >= 0) << "line " << line;
+        if (code) {
+            EXPECT_EQ(code->Start, starts[i - 1]) << "line " << line;
+            EXPECT_EQ(code->Span(), spans[i - 1]) << "line " << line;
+        }
     }
     EXPECT_EQ(m.EntryAddress, 0x2000);
     EXPECT_EQ(m.Breakpoints, std::vector<int>{0x2006});
@@ -228,7 +247,7 @@ TEST(AssembleProgram, EmptyEditorAssemblesToNothing) {
     EXPECT_EQ(machine.host.text, "\r\n");
     EXPECT_EQ(machine.host.editorLineBreaks, 1);
     EXPECT_EQ(machine.m.LineCount, 1);
-    EXPECT_EQ(machine.m.LineAddress[1], -1);
+    EXPECT_EQ(machine.m.LineAddress(1), -1);
     EXPECT_FALSE(machine.m.NeedsCompile);
 }
 
@@ -238,8 +257,24 @@ TEST(AssembleProgram, MissingFinalLineBreakIsAppended) {
     EXPECT_EQ(machine.host.text, "NOP\r\nHLT\r\n");
     EXPECT_EQ(machine.host.editorLineBreaks, 1);
     EXPECT_EQ(machine.m.LineCount, 2);
-    EXPECT_EQ(machine.m.LineAddress[2], 0x1001);
-    EXPECT_EQ(machine.m.LineSpan[2], 6);
+    EXPECT_EQ(machine.m.LineAddress(2), 0x1001);
+    ASSERT_NE(machine.m.CodeLineAt(2), nullptr);
+    EXPECT_EQ(machine.m.CodeLineAt(2)->Span(), 6);
+}
+
+TEST(AssembleProgram, LinesWithoutCodeTakeNoRecord) {
+    std::string text;
+    for (int i = 0; i < 1000; ++i)
+        text += "\r\n";
+    Machine machine(text + "NOP\r\n; comment\r\nLABEL:\r\nHLT\r\n");
+    ASSERT_TRUE(machine.Assemble());
+    EXPECT_EQ(machine.m.LineCount, 1004);
+    ASSERT_EQ(machine.m.CodeLines.size(), 2u);
+    EXPECT_EQ(machine.m.CodeLines[0].Line, 1001);
+    EXPECT_EQ(machine.m.CodeLines[0].Start, 2000);
+    EXPECT_EQ(machine.m.CodeLines[1].Line, 1004);
+    EXPECT_EQ(machine.m.CodeLines[1].Address, 0x1001);
+    EXPECT_EQ(machine.m.LineAddress(1002), -1);
 }
 
 TEST(AssembleProgram, TextEndingInLineBreakGetsNoOtherBreak) {
@@ -265,7 +300,8 @@ TEST(AssembleProgram, LinesWithoutCodeHaveNoAddress) {
     Machine machine(Lines({"  ", "; note", "LBL:", "MVI A,1 ; set", "", ";BREAK", "HLT"}));
     ASSERT_TRUE(machine.Assemble());
     const std::vector<int> expected{-1, -1, -1, -1, 0x1000, -1, -1, 0x1002};
-    for (std::size_t i = 1; i < expected.size(); ++i) EXPECT_EQ(machine.m.LineAddress[i], expected[i]) << i;
+    for (std::size_t i = 1; i < expected.size(); ++i)
+        EXPECT_EQ(machine.m.LineAddress(static_cast<int>(i)), expected[i]) << i;
     EXPECT_EQ(machine.m.EntryAddress, 0x1000);
 }
 
@@ -339,8 +375,8 @@ TEST(AssembleProgram, StopRequestedAtTheHundredLineYieldStops) {
     EXPECT_FALSE(machine.Assemble());
     EXPECT_EQ(machine.host.yields, 1);
     EXPECT_EQ(machine.m.CompileErrorText, "");
-    EXPECT_EQ(machine.m.LineAddress[100], 0x1000 + 99);
-    EXPECT_EQ(machine.m.LineAddress[101], -1); // line 101 was never reached
+    EXPECT_EQ(machine.m.LineAddress(100), 0x1000 + 99);
+    EXPECT_EQ(machine.m.LineAddress(101), -1); // line 101 was never reached
     EXPECT_TRUE(machine.m.NeedsCompile);
 }
 
@@ -361,7 +397,7 @@ TEST(AssembleProgram, SixtyThousandLinesAssemble) {
     ASSERT_TRUE(machine.Assemble()) << machine.m.CompileErrorText;
     EXPECT_EQ(machine.m.LineCount, 60000);
     EXPECT_EQ(machine.host.yields, 600);
-    EXPECT_EQ(machine.m.LineAddress[60000], 0x1000 + 59999);
+    EXPECT_EQ(machine.m.LineAddress(60000), 0x1000 + 59999);
     const int target = 0x1000 + 59000;
     EXPECT_EQ(HexBytes(machine.m, 0x1000 + 59999, 3), "C3 " + HexPad(target & 0xFF, 2) + " " + HexPad(target >> 8, 2));
 }

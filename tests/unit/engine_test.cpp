@@ -291,7 +291,7 @@ TEST_P(UndefinedOpcodeTest, IsAOneByteNoOpWithoutTStates) {
     Machine machine("LXI B,1234H\r\nLXI D,5678H\r\nLXI H,9ABCH\r\nLXI SP,0DEF0H\r\nMVI A,0A5H\r\nSTC\r\nNOP\r\nHLT\r\n");
     machine.Start();
     for (int i = 0; i < 6; ++i) machine.Execute();
-    const int at = machine.m.LineAddress[7];
+    const int at = machine.m.LineAddress(7);
     ASSERT_EQ(machine.m.PC, at);
     machine.m.Memory[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(GetParam());
     const MachineState before = machine.m;
@@ -318,7 +318,7 @@ struct UnsupportedCase {
     int length;
 };
 
-// RST has no source form in the instruction set, so it is poked over a NOP.
+// Some RST rows poke the opcode over a NOP, as a program that writes its own code would.
 const UnsupportedCase kUnsupportedCases[] = {
     {"out", "OUT 01H\r\nHLT\r\n", -1, "Warning : Instruction OUT (D3H) not supported.", 2},
     {"in", "IN 10H\r\nHLT\r\n", -1, "Warning : Instruction IN (DBH) not supported.", 2},
@@ -329,6 +329,7 @@ const UnsupportedCase kUnsupportedCases[] = {
     {"rst_0", "NOP\r\nHLT\r\n", 0xC7, "Warning : Instruction RST (C7H) not supported.", 1},
     {"rst_1", "NOP\r\nHLT\r\n", 0xCF, "Warning : Instruction RST (CFH) not supported.", 1},
     {"rst_7", "NOP\r\nHLT\r\n", 0xFF, "Warning : Instruction RST (FFH) not supported.", 1},
+    {"rst_5_written", "RST 5\r\nHLT\r\n", -1, "Warning : Instruction RST (EFH) not supported.", 1},
 };
 
 class UnsupportedTest : public ::testing::TestWithParam<UnsupportedCase> {};
@@ -389,6 +390,93 @@ TEST(Engine, LineTrackingInStepModeFollowsBackwardAndForwardJumps) {
     machine.Execute(); // the HLT: no line to select after it
     EXPECT_FALSE(machine.m.Running);
     EXPECT_EQ(machine.host.selections.size(), selections.size());
+}
+
+// A loop at 1000h calling routines at 2000h and 8000h: addresses whose low bits are equal, with
+// their lines far apart in the map. Every step must still land on the line of PC.
+const char *const kFarCalls = ";ORG 0FFEH\r\nMVI B,2\r\nLOOP: CALL 8000H\r\nCALL 2000H\r\nDCR B\r\n"
+                              "JNZ LOOP\r\nHLT\r\n;ORG 2000H\r\nINR C\r\nRET\r\n;ORG 8000H\r\n"
+                              "INR D\r\nRET\r\n";
+
+TEST(Engine, StepModeSelectsTheLinesOfFarCallsAndReturns) {
+    Machine machine(kFarCalls);
+    machine.Start();
+    machine.m.StepMode = true;
+    const std::vector<int> lines{3, 12, 13, 4, 9, 10, 5, 6, 3, 12, 13, 4, 9, 10, 5, 6, 7};
+    std::vector<std::pair<int, int>> expected;
+    for (int line : lines) {
+        machine.Execute();
+        ASSERT_TRUE(machine.m.Running) << machine.m.RuntimeErrorText;
+        EXPECT_EQ(machine.m.CurrentLine, line);
+        ASSERT_NE(machine.m.CodeLineAt(line), nullptr) << line;
+        expected.emplace_back(machine.m.CodeLineAt(line)->Start,
+                              machine.m.CodeLineAt(line)->Span() - 1);
+    }
+    EXPECT_EQ(machine.host.selections, expected);
+    EXPECT_EQ(machine.host.selections[1], (std::pair<int, int>{109, 7})); // INR D at 8000h
+    machine.Execute();
+    EXPECT_FALSE(machine.m.Running);
+    EXPECT_EQ(machine.m.RuntimeErrorText, "");
+    EXPECT_EQ(machine.m.Reg[kRegC], 2);
+    EXPECT_EQ(machine.m.Reg[kRegD], 2);
+}
+
+TEST(Engine, ContinuousRunStopsOnTheLineOfFarCalls) {
+    // Stopped after each count of instructions, the current line is the line of PC.
+    const std::pair<std::uint64_t, int> stops[] = {{1, 3}, {2, 12}, {3, 13}, {4, 4},
+                                                   {5, 9}, {6, 10}, {9, 3},  {17, 7}};
+    for (const auto &[count, line] : stops) {
+        Machine machine(kFarCalls);
+        machine.Run(count);
+        EXPECT_TRUE(machine.m.Running) << count;
+        EXPECT_EQ(machine.m.CurrentLine, line) << count;
+        EXPECT_EQ(machine.m.LineAddress(line), machine.m.PC) << count;
+    }
+    Machine machine(kFarCalls);
+    ExpectRunsToHalt(machine);
+    EXPECT_EQ(machine.m.PC, 0x100B); // past the HLT
+}
+
+TEST(Engine, AssemblyBuildsTheAddressToLineTable) {
+    Machine machine(kFarCalls);
+    ASSERT_TRUE(machine.Assemble());
+    ASSERT_EQ(machine.m.AddressLine.size(), 0x10000u);
+    const std::pair<int, int> entries[] = {
+        {0x0FFE, 2},  {0x0FFF, kNoLine}, {0x1000, 3},  {0x100A, 7},       {0x2000, 9},
+        {0x2001, 10}, {0x8000, 12},      {0x8001, 13}, {0x8002, kNoLine}, {0x0000, kNoLine}};
+    for (const auto &[address, line] : entries)
+        EXPECT_EQ(machine.m.AddressLine[static_cast<std::size_t>(address)], line)
+            << HexPad(address, 4);
+}
+
+TEST(Engine, LinesSharingAnAddressResolveAsTheSearchDid) {
+    // ;ORG back over the HLT: lines 2 and 4 both assembled 1003h (the NOP's byte is in memory).
+    Machine machine("JMP 1003H\r\nHLT\r\n;ORG 1003H\r\nNOP\r\nHLT\r\n");
+    machine.Start();
+    EXPECT_EQ(machine.m.AddressLine[0x1003], kSeveralLines);
+    machine.m.StepMode = true;
+    machine.Execute();
+    EXPECT_EQ(machine.m.CurrentLine, 2); // the nearer line, after the jump's own
+    machine.Execute();
+    EXPECT_EQ(machine.m.CurrentLine, 5);
+    EXPECT_EQ(machine.host.selections, (std::vector<std::pair<int, int>>{{11, 5}, {33, 5}}));
+}
+
+TEST(Engine, SharedAddressAfterTheLineJustRunIsThatLineOnlyInAContinuousRun) {
+    // Lines 3 and 6 both assembled 2001h. Falling through from line 5, a continuous run takes
+    // the next line; a step searches backwards first and finds line 3.
+    const char *source = "JMP 2000H\r\n;ORG 2001H\r\nHLT\r\n;ORG 2000H\r\nNOP\r\nHLT\r\n";
+    for (const bool step : {false, true}) {
+        Machine machine(source);
+        machine.Start();
+        machine.m.StepMode = step;
+        machine.Execute();
+        EXPECT_EQ(machine.m.CurrentLine, 5) << step;
+        machine.Execute();
+        EXPECT_EQ(machine.m.PC, 0x2001);
+        EXPECT_EQ(machine.m.CurrentLine, step ? 3 : 6) << step;
+        EXPECT_TRUE(machine.m.Running);
+    }
 }
 
 TEST(Engine, ContinuousRunTracksLinesWithoutTouchingTheEditor) {

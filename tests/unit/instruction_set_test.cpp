@@ -223,6 +223,87 @@ TEST(ParseInstructionSet, LaterLineOverwritesButKeepsOperandsWhenItHasNone) {
     EXPECT_EQ(table.TStatesOf[0x06], 3);
 }
 
+// The real file written other ways: each must give the same table.
+struct SpellingCase {
+    const char *name;
+    std::string (*rewrite)(std::string text);
+};
+
+std::string ReplaceAll(std::string text, const std::string &from, const std::string &to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+const SpellingCase kSpellingCases[] = {
+    {"utf8_byte_order_mark", [](std::string text) { return "\xEF\xBB\xBF" + text; }},
+    {"cr_only_line_ends", [](std::string text) { return ReplaceAll(text, "\r\n", "\r"); }},
+    {"lf_only_line_ends", [](std::string text) { return ReplaceAll(text, "\r\n", "\n"); }},
+    {"mixed_line_ends",
+     [](std::string text) { return ReplaceAll(ReplaceAll(text, "4\r\n", "4\r"), "7\r\n", "7\n"); }},
+    {"tabs_around_fields", [](std::string text) { return ReplaceAll(text, ",", "\t,\t"); }},
+    {"tabs_between_operands", [](std::string text) { return ReplaceAll(text, " ", "\t"); }},
+    {"mark_and_cr_and_tabs",
+     [](std::string text) {
+         return "\xEF\xBB\xBF" + ReplaceAll(ReplaceAll(text, "\r\n", "\r"), " ", "\t");
+     }},
+};
+
+class SpellingTest : public ::testing::TestWithParam<SpellingCase> {};
+
+TEST_P(SpellingTest, GivesTheSameTable) {
+    const std::string text = GetParam().rewrite(RealInstructionSetText());
+    ASSERT_NE(text, RealInstructionSetText());
+    InstructionSet table;
+    const auto result = ParseInstructionSet(text, "spelled.dat", table);
+    ASSERT_TRUE(result.ok) << result.fatalMessage;
+    EXPECT_EQ(result.statusText, "Finished loading instruction set");
+    EXPECT_EQ(table.MnemonicOf, RealInstructionSet().MnemonicOf);
+    EXPECT_EQ(table.OperandOf, RealInstructionSet().OperandOf);
+    EXPECT_EQ(table.TStatesOf, RealInstructionSet().TStatesOf);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SpellingTest, ::testing::ValuesIn(kSpellingCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ParseInstructionSet, CrOnlyLinesAreCountedInMessages) {
+    InstructionSet table;
+    const auto result = ParseInstructionSet("00,NOP,4\r\r; c\r3E MVI A 8 7\r", "cr.dat", table);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.fatalMessage.find("line 4 "), std::string::npos) << result.fatalMessage;
+}
+
+// Padded with comment lines to `size` bytes in all.
+std::string PaddedTo(std::size_t size) {
+    std::string text = RealInstructionSetText();
+    const std::string filler = "; " + std::string(60, '-') + "\r\n";
+    while (text.size() + filler.size() <= size)
+        text += filler;
+    text += ";" + std::string(size - text.size() - 1, '-');
+    return text;
+}
+
+TEST(LoadInstructionSet, FileOverOneMegabyteIsRefused) {
+    const auto path = std::filesystem::temp_directory_path() / "corvane_huge_InstSet.Dat";
+    for (const std::size_t size :
+         {kMaxInstructionSetBytes, kMaxInstructionSetBytes + 1, 8 * kMaxInstructionSetBytes}) {
+        std::ofstream(path, std::ios::binary) << PaddedTo(size);
+        InstructionSet table;
+        RecordingHost host;
+        const auto result = LoadInstructionSet(path.string(), table, host);
+        if (size == kMaxInstructionSetBytes) {
+            EXPECT_TRUE(result.ok) << result.fatalMessage;
+            EXPECT_EQ(host.LastStatus(), "Finished loading instruction set");
+        } else {
+            EXPECT_FALSE(result.ok) << size;
+            EXPECT_EQ(result.fatalMessage, "Error in instruction set file " + path.string() +
+                                               " : the file is larger than 1 MB");
+        }
+    }
+    std::filesystem::remove(path);
+}
+
 struct MalformedCase {
     const char* name;
     const char* text;

@@ -52,6 +52,8 @@ const CompileOnlyCase kCompileOnlyCases[] = {
     {"half_second", 10.0, 10.5, "Compile successful  (0.5 sec)"},
     {"two_decimals", 3.0, 4.234, "Compile successful  (1.23 sec)"},
     {"within_clock_resolution", 7.25, 7.25, "Compile successful"},
+    {"fast_compile_has_no_bare_point", 3.0, 3.001, "Compile successful  (0 sec)"},
+    {"quarter_second", 1.0, 1.25, "Compile successful  (0.25 sec)"},
 };
 
 class CompileOnlyTest : public ::testing::TestWithParam<CompileOnlyCase> {};
@@ -223,14 +225,24 @@ struct SecondsCase {
 };
 
 const SecondsCase kSecondsCases[] = {
-    {"one_decimal", 0.5, "0.5"},     {"rounded_to_two", 1.234, "1.23"}, {"whole_keeps_point", 2.0, "2."},
-    {"rounds_up_to_whole", 0.999, "1."}, {"tiny", 0.004, "0."},       {"hundredths", 0.05, "0.05"},
-    {"trailing_zero_dropped", 1.10, "1.1"}, {"two_digits", 12.3, "12.3"},
+    {"one_decimal", 0.5, "0.5"},
+    {"rounded_to_two", 1.234, "1.23"},
+    {"whole_has_no_point", 2.0, "2"},
+    {"rounds_up_to_whole", 0.999, "1"},
+    {"tiny", 0.004, "0"},
+    {"hundredths", 0.05, "0.05"},
+    {"trailing_zero_dropped", 1.10, "1.1"},
+    {"two_digits", 12.3, "12.3"},
+    {"zero", 0.0, "0"},
+    {"rounds_down_to_zero", 0.00499, "0"},
+    {"whole_ten", 10.001, "10"},
 };
 
 class FormatSecondsTest : public ::testing::TestWithParam<SecondsCase> {};
 
-TEST_P(FormatSecondsTest, UsesZeroPointHashHash) { EXPECT_EQ(FormatSeconds(GetParam().seconds), GetParam().text); }
+TEST_P(FormatSecondsTest, DropsTrailingZerosAndABarePoint) {
+    EXPECT_EQ(FormatSeconds(GetParam().seconds), GetParam().text);
+}
 
 INSTANTIATE_TEST_SUITE_P(Values, FormatSecondsTest, ::testing::ValuesIn(kSecondsCases),
                          [](const auto& info) { return std::string(info.param.name); });
