@@ -30,16 +30,16 @@ std::optional<ProgramText> ReadProgramFile(const QString& path, QString& error) 
         error = file.errorString();
         return std::nullopt;
     }
-    if (file.size() > kMaxProgramFileBytes) {
+    if (file.size() > kProgramFileLimitBytes) {
         error = QStringLiteral("it is larger than 16 MB, far too large for an 8085 program");
         return std::nullopt;
     }
-    const QByteArray bytes = file.read(kMaxProgramFileBytes + 1);
+    const QByteArray bytes = file.read(kProgramFileLimitBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         error = file.errorString();
         return std::nullopt;
     }
-    if (bytes.size() > kMaxProgramFileBytes) {
+    if (bytes.size() > kProgramFileLimitBytes) {
         error = QStringLiteral("it is larger than 16 MB, far too large for an 8085 program");
         return std::nullopt;
     }

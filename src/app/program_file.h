@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "model/program_limits.h"
+
 namespace corvane {
 
 struct ProgramText {
@@ -14,8 +16,6 @@ struct ProgramText {
     bool latin1 = false; // the file was not valid UTF-8
 };
 
-// Files larger than this are refused: no 8085 program comes near it.
-inline constexpr qint64 kMaxProgramFileBytes = 16 * 1024 * 1024;
 
 // The whole file, or nothing when it cannot be read or is not a program text (then `error`
 // says why, in words for a message box).
