@@ -92,6 +92,15 @@ std::optional<DumpRange> ParseDump(std::string_view value) {
 // drops it too). The raw bytes are released before the text is returned, so that a large file
 // is held about three times over at most, and only while its line ends are rewritten.
 bool ReadProgram(const std::string &path, std::string &text, std::ostream &err) {
+    // Opening a named pipe would wait for a writer for ever; only a regular file (or a link to
+    // one) is a program.
+    std::error_code statusError;
+    const std::filesystem::file_status status = std::filesystem::status(path, statusError);
+    if (!statusError && std::filesystem::exists(status) &&
+        !std::filesystem::is_regular_file(status)) {
+        err << "Cannot read " << path << ": it is not a regular file\n";
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         err << "Cannot open " << path << '\n';

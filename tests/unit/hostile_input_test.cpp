@@ -2,6 +2,8 @@
 // in bounded time, without touching anything else.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -121,6 +123,21 @@ TEST_P(HostileProgramTest, EndsWithItsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, HostileProgramTest, ::testing::ValuesIn(kPrograms),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A named pipe would block the driver for ever at open; a folder is no program either.
+TEST(HostileProgramFile, AnythingButARegularFileIsRefused) {
+    const fs::path folder = fs::temp_directory_path() / "corvane_hostile_not_regular";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "a_folder.85");
+    const fs::path pipe = folder / "a_pipe.85";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const fs::path& path : {pipe, folder / "a_folder.85"}) {
+        std::ostringstream out, err;
+        EXPECT_EQ(RunCli({"run", path.string()}, CORVANE_DATA_DIR, out, err), kCliUsageError);
+        EXPECT_EQ(err.str(), "Cannot read " + path.string() + ": it is not a regular file\n");
+    }
+    fs::remove_all(folder);
+}
 
 struct HostileInstructionSet {
     const char* name;
