@@ -530,11 +530,15 @@ void MainWindow::mnuHelpAbout_Click() { frmAbout()->exec(); }
 
 void MainWindow::setPrintSink(std::unique_ptr<PrintSink> sink) { m_printSink = std::move(sink); }
 
+// Printing shows no dialog; status panel 1 says where the page went, or that it went nowhere.
 void MainWindow::PrintProgram() {
-    m_printSink->Print(ProgramPrintout(m.ProgramFileName, m_txtCode->crlfText()));
+    m_statusPanel1->setText(PrintOutcomeText(
+        m_printSink->Print(ProgramPrintout(m.ProgramFileName, m_txtCode->crlfText()))));
 }
 
-void MainWindow::PrintMachineState() { m_printSink->Print(MachineStatePrintout(m)); }
+void MainWindow::PrintMachineState() {
+    m_statusPanel1->setText(PrintOutcomeText(m_printSink->Print(MachineStatePrintout(m))));
+}
 
 // --- Memory dialogs ------------------------------------------------------------------------
 

@@ -26,7 +26,10 @@ namespace {
 class RecordingPrintSink : public PrintSink {
 public:
     explicit RecordingPrintSink(QList<std::vector<PrintLine>>& jobs) : m_jobs(jobs) {}
-    void Print(const std::vector<PrintLine>& lines) override { m_jobs << lines; }
+    PrintOutcome Print(const std::vector<PrintLine> &lines) override {
+        m_jobs << lines;
+        return {true, QStringLiteral("Office laser %1").arg(m_jobs.size()), false};
+    }
 
 private:
     QList<std::vector<PrintLine>>& m_jobs;
@@ -223,6 +226,8 @@ void CommandsTest::printsBothPrintouts() {
     QCOMPARE(Texts(jobs[0]), (QStringList{"Source code listing for <Unnamed Program>", "", "MVI A,12H", "HLT", "",
                                           "", "--- Corvane by Tolbrin ---"}));
     QVERIFY(jobs[0][0].heading);
+    // Status panel 1 names the printer each job went to.
+    QCOMPARE(window->statusPanelText(1), QStringLiteral("Printed to Office laser 1"));
 
     MachineState& m = window->machine();
     m.MemColCount = 2;
@@ -231,6 +236,7 @@ void CommandsTest::printsBothPrintouts() {
     m.Memory[0xFFFF] = 0xAB;
     action("mnuPrintOutput")->trigger();
     QCOMPARE(jobs.size(), 2);
+    QCOMPARE(window->statusPanelText(1), QStringLiteral("Printed to Office laser 2"));
     const QStringList lines = Texts(jobs[1]);
     QCOMPARE(lines.mid(lines.size() - 4), (QStringList{"1000:00 FFFF:AB ", "1001:00         ", "",
                                                        "--- Corvane by Tolbrin ---"}));
