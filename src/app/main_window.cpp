@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,6 +19,7 @@
 
 #include "app/about_window.h"
 #include "app/printing.h"
+#include "app/readme_window.h"
 #include "app/splash_window.h"
 #include "model/printout.h"
 #include "run/cpu_commands.h"
@@ -59,8 +59,7 @@ MainWindow::MainWindow(QWidget* parent)
     createLayout();
     createActions();
     createToolbars();
-    m_fileDialog = [this](const FileDialogRequest& request) { return RunFileDialog(request); };
-    m_openDocument = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    m_fileDialog = [this](const FileDialogRequest &request) { return RunFileDialog(request); };
     m_printSink = std::make_unique<DefaultPrinterSink>();
 }
 
@@ -512,11 +511,15 @@ void MainWindow::mnuFind_Click() { dlgFind()->showFind(); }
 
 void MainWindow::mnuReplace_Click() { dlgFind()->showReplace(); }
 
-void MainWindow::mnuReadme_Click() {
-    // Every failure (no such file, nothing to open it with) is ignored.
-    const QString readme = QCoreApplication::applicationDirPath() + "/readme.rtf";
-    if (QFileInfo::exists(readme)) m_openDocument(QUrl::fromLocalFile(readme));
+ReadmeWindow *MainWindow::frmReadme() {
+    if (m_frmReadme == nullptr) {
+        m_frmReadme = new ReadmeWindow(this);
+        m_frmReadme->setWindowIcon(windowIcon());
+    }
+    return m_frmReadme;
 }
+
+void MainWindow::mnuReadme_Click() { frmReadme()->ShowGuide(); }
 
 AboutWindow* MainWindow::frmAbout() {
     if (m_frmAbout == nullptr) {

@@ -32,6 +32,7 @@ class FindDialog;
 class MemoryColumnsDialog;
 class MemoryGrid;
 class PrintSink;
+class ReadmeWindow;
 class RegisterPanel;
 class RunWindow;
 class SplashWindow;
@@ -63,10 +64,8 @@ public:
     void UpdateCaption();
 
     void setMessageHandler(MessageHandler handler) { m_messageHandler = std::move(handler); }
-    // Seams for the file dialogs, the desktop's document opener and the printer; the window
-    // tests replace them.
+    // Seams for the file dialogs and the printer; the window tests replace them.
     void setFileDialogHandler(FileDialogHandler handler) { m_fileDialog = std::move(handler); }
-    void setDocumentOpener(std::function<bool(const QUrl&)> opener) { m_openDocument = std::move(opener); }
     void setPrintSink(std::unique_ptr<PrintSink> sink);
     // How the program ends after a termination signal (QCoreApplication::quit by default).
     void setQuitHandler(std::function<void()> quit) { m_quit = std::move(quit); }
@@ -129,6 +128,7 @@ public:
     FillMemoryDialog* dlgFillMem();
     CopyMemoryDialog* dlgCopyMem();
     AboutWindow* frmAbout();
+    ReadmeWindow *frmReadme();
     SplashWindow* frmSplash() const { return m_frmSplash; }
 
     // The CPU menu's commands, as their menu items, shortcuts and any toolbar run them.
@@ -187,7 +187,6 @@ private:
     MachineState& m;
     MessageHandler m_messageHandler;
     FileDialogHandler m_fileDialog;
-    std::function<bool(const QUrl&)> m_openDocument;
     std::unique_ptr<PrintSink> m_printSink;
     std::function<void()> m_quit = [] { QCoreApplication::quit(); };
     // The open file was not UTF-8; it is written back as Latin-1 while every character fits.
@@ -205,6 +204,7 @@ private:
     FillMemoryDialog* m_dlgFillMem = nullptr;
     CopyMemoryDialog* m_dlgCopyMem = nullptr;
     AboutWindow* m_frmAbout = nullptr;
+    ReadmeWindow *m_frmReadme = nullptr;
     SplashWindow* m_frmSplash = nullptr;
     QToolBar* m_toolBar = nullptr;
     QToolBar* m_toolbar2 = nullptr;
