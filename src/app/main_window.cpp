@@ -59,7 +59,7 @@ MainWindow::MainWindow(QWidget* parent)
     createLayout();
     createActions();
     createToolbars();
-    m_fileDialog = [this](const FileDialogRequest &request) { return RunFileDialog(request); };
+    m_fileDialog = [this](const FileDialogRequest& request) { return RunFileDialog(request); };
     m_printSink = std::make_unique<DefaultPrinterSink>();
 }
 
