@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,6 +19,7 @@
 
 #include "app/about_window.h"
 #include "app/printing.h"
+#include "app/readme_window.h"
 #include "app/splash_window.h"
 #include "app/desktop_integration.h"
 #include "model/printout.h"
@@ -66,7 +66,6 @@ MainWindow::MainWindow(QWidget* parent)
     createActions();
     createToolbars();
     m_fileDialog = [this](const FileDialogRequest& request) { return RunFileDialog(request); };
-    m_openDocument = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     m_printSink = std::make_unique<DefaultPrinterSink>();
     m_closeRequestFilter = MakeCloseRequestFilter(
         [this](std::uint32_t windowId) { return WindowManagerCloseRequest(windowId); });
@@ -565,11 +564,15 @@ void MainWindow::mnuFind_Click() { dlgFind()->showFind(); }
 
 void MainWindow::mnuReplace_Click() { dlgFind()->showReplace(); }
 
-void MainWindow::mnuReadme_Click() {
-    // Every failure (no such file, nothing to open it with) is ignored.
-    const QString readme = QCoreApplication::applicationDirPath() + "/readme.rtf";
-    if (QFileInfo::exists(readme)) m_openDocument(QUrl::fromLocalFile(readme));
+ReadmeWindow *MainWindow::frmReadme() {
+    if (m_frmReadme == nullptr) {
+        m_frmReadme = new ReadmeWindow(this);
+        m_frmReadme->setWindowIcon(windowIcon());
+    }
+    return m_frmReadme;
 }
+
+void MainWindow::mnuReadme_Click() { frmReadme()->ShowGuide(); }
 
 AboutWindow* MainWindow::frmAbout() {
     if (m_frmAbout == nullptr) {
@@ -583,11 +586,15 @@ void MainWindow::mnuHelpAbout_Click() { frmAbout()->exec(); }
 
 void MainWindow::setPrintSink(std::unique_ptr<PrintSink> sink) { m_printSink = std::move(sink); }
 
+// Printing shows no dialog; status panel 1 says where the page went, or that it went nowhere.
 void MainWindow::PrintProgram() {
-    m_printSink->Print(ProgramPrintout(m.ProgramFileName, m_txtCode->crlfText()));
+    m_statusPanel1->setText(PrintOutcomeText(
+        m_printSink->Print(ProgramPrintout(m.ProgramFileName, m_txtCode->crlfText()))));
 }
 
-void MainWindow::PrintMachineState() { m_printSink->Print(MachineStatePrintout(m)); }
+void MainWindow::PrintMachineState() {
+    m_statusPanel1->setText(PrintOutcomeText(m_printSink->Print(MachineStatePrintout(m))));
+}
 
 // --- Memory dialogs ------------------------------------------------------------------------
 

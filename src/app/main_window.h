@@ -34,6 +34,7 @@ class FindDialog;
 class MemoryColumnsDialog;
 class MemoryGrid;
 class PrintSink;
+class ReadmeWindow;
 class RegisterPanel;
 class RunWindow;
 class SplashWindow;
@@ -65,10 +66,8 @@ public:
     void UpdateCaption();
 
     void setMessageHandler(MessageHandler handler) { m_messageHandler = std::move(handler); }
-    // Seams for the file dialogs, the desktop's document opener and the printer; the window
-    // tests replace them.
+    // Seams for the file dialogs and the printer; the window tests replace them.
     void setFileDialogHandler(FileDialogHandler handler) { m_fileDialog = std::move(handler); }
-    void setDocumentOpener(std::function<bool(const QUrl&)> opener) { m_openDocument = std::move(opener); }
     void setPrintSink(std::unique_ptr<PrintSink> sink);
     // How the program ends after a termination signal: by default every event loop ends, also
     // those of message boxes and other modal windows, and nothing is asked.
@@ -137,6 +136,7 @@ public:
     FillMemoryDialog* dlgFillMem();
     CopyMemoryDialog* dlgCopyMem();
     AboutWindow* frmAbout();
+    ReadmeWindow *frmReadme();
     SplashWindow* frmSplash() const { return m_frmSplash; }
 
     // The CPU menu's commands, as their menu items, shortcuts and any toolbar run them.
@@ -196,7 +196,6 @@ private:
     MachineState& m;
     MessageHandler m_messageHandler;
     FileDialogHandler m_fileDialog;
-    std::function<bool(const QUrl&)> m_openDocument;
     std::unique_ptr<PrintSink> m_printSink;
     // Not QCoreApplication::quit(), which first asks every window to close: a modal window or
     // the save question can refuse, and the program would keep running.
@@ -218,6 +217,7 @@ private:
     FillMemoryDialog* m_dlgFillMem = nullptr;
     CopyMemoryDialog* m_dlgCopyMem = nullptr;
     AboutWindow* m_frmAbout = nullptr;
+    ReadmeWindow *m_frmReadme = nullptr;
     SplashWindow* m_frmSplash = nullptr;
     QToolBar* m_toolBar = nullptr;
     QToolBar* m_toolbar2 = nullptr;

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -48,11 +49,41 @@ LineSlot LineSlotOn(QPrinter& printer) {
 
 } // namespace
 
+QString PrintOutcomeText(const PrintOutcome &outcome) {
+    if (outcome.destination.isEmpty())
+        return QStringLiteral("Nothing was printed: no printer is set up");
+    if (!outcome.printed)
+        return QStringLiteral("Printing to %1 failed").arg(outcome.destination);
+    return (outcome.toFile ? QStringLiteral("Printed to file %1") : QStringLiteral("Printed to %1"))
+        .arg(outcome.destination);
+}
+
+QRectF PrintArea(const QPrinter &printer) {
+    QPageLayout layout = printer.pageLayout();
+    layout.setUnits(QPageLayout::Millimeter); // converts the margins and the minimum margins
+    const QMarginsF own = layout.margins();
+    const QMarginsF least = layout.minimumMargins();
+    auto side = [](qreal printerMm, qreal minimumMm) {
+        return std::max({kPrintMarginMm, printerMm, minimumMm});
+    };
+    const QRectF paper = layout.fullRect(QPageLayout::Millimeter);
+    const QRectF area =
+        paper.adjusted(side(own.left(), least.left()), side(own.top(), least.top()),
+                       -side(own.right(), least.right()), -side(own.bottom(), least.bottom()));
+    // A painter's origin is the corner of the printer's page rectangle, unless it prints on the
+    // full page.
+    const QPointF origin =
+        printer.fullPage() ? paper.topLeft() : layout.paintRect(QPageLayout::Millimeter).topLeft();
+    const qreal toPixels = printer.resolution() / 25.4;
+    const QRectF painterArea = area.translated(-origin);
+    return {painterArea.topLeft() * toPixels, painterArea.size() * toPixels};
+}
+
 int LinesPerPage(QPrinter& printer) {
     const LineSlot slot = LineSlotOn(printer);
     if (slot.height <= 0)
         return 1;
-    return std::max(1, static_cast<int>(printer.height() / slot.height));
+    return std::max(1, static_cast<int>(PrintArea(printer).height() / slot.height));
 }
 
 std::vector<std::vector<PrintLine>> SplitIntoPages(const std::vector<PrintLine>& lines,
@@ -78,16 +109,19 @@ int PrintLinesOn(QPrinter& printer, const std::vector<PrintLine>& lines) {
         const QFont body = BodyFont();
         const QFont heading = HeadingFont();
         const LineSlot slot = LineSlotOn(printer);
+        const QRectF area = PrintArea(printer);
+        // A line too long for the page is cut at the margin, not at the edge of the sheet.
+        painter.setClipRect(area);
         const auto pages = SplitIntoPages(lines, LinesPerPage(printer));
         for (std::size_t page = 0; page < pages.size(); ++page) {
             if (page > 0 && !printer.newPage()) {
                 painter.end();
                 return 0;
             }
-            qreal baseline = slot.ascent;
+            qreal baseline = area.top() + slot.ascent;
             for (const PrintLine& line : pages[page]) {
                 painter.setFont(line.heading ? heading : body);
-                painter.drawText(QPointF(0, baseline), Latin1(line.text));
+                painter.drawText(QPointF(area.left(), baseline), Latin1(line.text));
                 baseline += slot.height;
             }
         }
@@ -100,18 +134,26 @@ int PrintLinesOn(QPrinter& printer, const std::vector<PrintLine>& lines) {
     }
 }
 
-void DefaultPrinterSink::Print(const std::vector<PrintLine>& lines) {
+PrintOutcome DefaultPrinterSink::Print(const std::vector<PrintLine> &lines) {
+    PrintOutcome outcome;
     try {
         const QPrinterInfo target = QPrinterInfo::defaultPrinter();
         if (target.isNull())
-            return;
+            return outcome;
+        outcome.destination = target.printerName();
         QPrinter printer(target, QPrinter::HighResolution);
         if (!printer.isValid())
-            return;
-        PrintLinesOn(printer, lines);
+            return outcome;
+        if (!printer.outputFileName().isEmpty()) {
+            outcome.destination = printer.outputFileName();
+            outcome.toFile = true;
+        }
+        outcome.printed = PrintLinesOn(printer, lines) > 0;
     } catch (const std::exception&) {
-        // As above: nothing is reported and nothing changes.
+        // As above: nothing changes, and the outcome says nothing was printed.
+        outcome.printed = false;
     }
+    return outcome;
 }
 
 } // namespace corvane

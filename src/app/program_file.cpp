@@ -13,6 +13,34 @@
 
 namespace corvane {
 
+namespace {
+
+// Why the editor should not take `text` (line breaks as '\n'), or an empty string.
+QString CheckProgramShape(const QString &text) {
+    qsizetype breaks = 0;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != u'\n')
+            continue;
+        if (i - lineStart > kMaxProgramLineChars)
+            return QStringLiteral("line %1 is longer than %2 characters, far too long for an 8085 "
+                                  "program")
+                .arg(breaks + 1)
+                .arg(kMaxProgramLineChars);
+        if (i < text.size())
+            ++breaks;
+        lineStart = i + 1;
+    }
+    // The last line counts when it has text without a line break after it.
+    const qsizetype lines = breaks + (text.isEmpty() || text.endsWith(u'\n') ? 0 : 1);
+    if (lines > kMaxProgramLines)
+        return QStringLiteral("it has more than %1 lines, far too many for an 8085 program")
+            .arg(kMaxProgramLines);
+    return {};
+}
+
+} // namespace
+
 std::optional<ProgramText> ReadProgramFile(const QString& path, QString& error) {
     const QFileInfo info(path);
     if (info.isDir()) {
@@ -57,6 +85,9 @@ std::optional<ProgramText> ReadProgramFile(const QString& path, QString& error) 
     }
     program.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     program.text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    error = CheckProgramShape(program.text);
+    if (!error.isEmpty())
+        return std::nullopt;
     return program;
 }
 

@@ -16,6 +16,12 @@ struct ProgramText {
     bool latin1 = false; // the file was not valid UTF-8
 };
 
+// Texts with a line longer than this, or with more lines than this, are refused. The editor
+// lays a line out whole on every keystroke and keeps a few hundred bytes for every line, so
+// either would make a file of a few megabytes slow and gigabytes large; 64 KiB of memory holds
+// no more than 65,536 instructions.
+inline constexpr qsizetype kMaxProgramLineChars = 64 * 1024;
+inline constexpr qsizetype kMaxProgramLines = 250'000;
 
 // The whole file, or nothing when it cannot be read or is not a program text (then `error`
 // says why, in words for a message box).

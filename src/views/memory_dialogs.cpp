@@ -157,11 +157,10 @@ void MemoryColumnsDialog::btnAddCol_Click() {
     const std::string text = Text(txtAddCol_);
     bool refusedAdd = true;
     if (IsHex4(text)) {
-        const long address = static_cast<long>(LeadingHexValue(text));
-        const long rows = LeadingDecimal(txtMemRows_->text());
-        const QString entry = QString::fromStdString(HexPad(static_cast<std::uint32_t>(address), 4));
-        // A pair must end at FFFEh at the latest.
-        if (address <= 0xFFFF - rows && lstCols_->findItems(entry, Qt::MatchExactly).isEmpty()) {
+        const QString entry = QString::fromStdString(HexPad(LeadingHexValue(text), 4));
+        // Every four-digit start is shown: the rows that run past FFFFh stay blank, so the
+        // dump can end on FFFFh itself (FFC0 with 64 rows).
+        if (lstCols_->findItems(entry, Qt::MatchExactly).isEmpty()) {
             lstCols_->addItem(entry);
             refusedAdd = false;
         }

@@ -193,6 +193,12 @@ bool MemoryGrid::eventFilter(QObject* watched, QEvent* event) {
             moveEntry(1);
             return true;
         }
+        if (key == Qt::Key_Escape) {
+            // Back to the byte the cell holds, so that leaving the box writes nothing new.
+            entry_->setText(currentIndex().data().toString());
+            entry_->selectAll();
+            return true;
+        }
         break;
     }
     default:

@@ -71,6 +71,8 @@ RegisterPanel::RegisterPanel(MachineState& m, QWidget* parent) : QGroupBox(paren
         bit->setFrameShape(QFrame::Panel);
         bit->setFrameShadow(QFrame::Sunken);
         bit->setCursor(Qt::PointingHandCursor);
+        // Tab reaches the bits too; Space toggles the one that has the focus.
+        bit->setFocusPolicy(Qt::TabFocus);
         bit->installEventFilter(this);
         flags_[static_cast<std::size_t>(i)] = bit;
     }
@@ -129,6 +131,21 @@ void RegisterPanel::buildLayout() {
     }
     flags->addWidget(label("Click to toggle flag bits"), 1, 8);
     flags->setColumnStretch(9, 1);
+
+    // Tab runs in screen order, left to right and top to bottom, not in the order of the box
+    // indexes (Flags is box 0 but stands right of A).
+    const int kScreenOrder[] = {kBoxA, kBoxFlags, kBoxB, kBoxC,  kBoxD,
+                                kBoxE, kBoxH,     kBoxL, kBoxSP, kBoxPC};
+    QWidget *previous = nullptr;
+    auto chain = [&previous](QWidget *next) {
+        if (previous != nullptr)
+            setTabOrder(previous, next);
+        previous = next;
+    };
+    for (const int index : kScreenOrder)
+        chain(boxes_[static_cast<std::size_t>(index)]);
+    for (int i = 7; i >= 0; --i)
+        chain(flags_[static_cast<std::size_t>(i)]);
 
     auto* panel = new QVBoxLayout(this);
     panel->addLayout(registers);
@@ -231,11 +248,30 @@ void RegisterPanel::toggleFlag(int bit) {
 
 bool RegisterPanel::eventFilter(QObject* watched, QEvent* event) {
     for (int i = 0; i < 8; ++i) {
-        if (watched != flags_[static_cast<std::size_t>(i)]) continue;
-        if (event->type() == QEvent::MouseButtonPress &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        QLabel *bit = flags_[static_cast<std::size_t>(i)];
+        if (watched != bit)
+            continue;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+                break;
             toggleFlag(i);
             return true;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent *>(event)->key() != Qt::Key_Space)
+                break;
+            toggleFlag(i);
+            return true;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut: {
+            // A label draws no focus frame of its own: the focused bit is shown highlighted.
+            const bool focused = event->type() == QEvent::FocusIn;
+            bit->setAutoFillBackground(focused);
+            bit->setBackgroundRole(focused ? QPalette::Highlight : QPalette::Window);
+            bit->setForegroundRole(focused ? QPalette::HighlightedText : QPalette::WindowText);
+            break;
+        }
+        default: break;
         }
         return QGroupBox::eventFilter(watched, event);
     }

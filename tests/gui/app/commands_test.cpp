@@ -1,18 +1,23 @@
 // The main window's commands as a user reaches them: clipboard keys and menu items, Tab, the
-// two toolbars, printing through the printing seam, the read-me, and the window's resize rules.
+// two toolbars, printing through the printing seam, the user guide, and the window's resize rules.
 #include <memory>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
 
 #include "app/main_window.h"
 #include "app/printing.h"
+#include "app/readme_window.h"
 #include "app/splash_window.h"
 #include "views/code_editor.h"
 #include "views/find_dialog.h"
@@ -26,7 +31,10 @@ namespace {
 class RecordingPrintSink : public PrintSink {
 public:
     explicit RecordingPrintSink(QList<std::vector<PrintLine>>& jobs) : m_jobs(jobs) {}
-    void Print(const std::vector<PrintLine>& lines) override { m_jobs << lines; }
+    PrintOutcome Print(const std::vector<PrintLine> &lines) override {
+        m_jobs << lines;
+        return {true, QStringLiteral("Office laser %1").arg(m_jobs.size()), false};
+    }
 
 private:
     QList<std::vector<PrintLine>>& m_jobs;
@@ -64,7 +72,8 @@ private slots:
     void toolbarFocusRules();
     void toolbarExitAsksToSave();
     void printsBothPrintouts();
-    void readmeOpensFromTheProgramFolder();
+    void readmeShowsTheGuideInItsOwnWindow();
+    void readmeRtfHoldsTheSameGuide();
     void resizeRules();
 
 private:
@@ -80,23 +89,17 @@ private:
     std::unique_ptr<MainWindow> window;
     QList<MessageRequest> messages;
     QList<std::vector<PrintLine>> jobs;
-    QList<QUrl> opened;
 };
 
 void CommandsTest::init() {
     messages.clear();
     jobs.clear();
-    opened.clear();
     window = std::make_unique<MainWindow>();
     window->setMessageHandler([this](const MessageRequest& request) {
         messages << request;
         return QMessageBox::No;
     });
     window->setPrintSink(std::make_unique<RecordingPrintSink>(jobs));
-    window->setDocumentOpener([this](const QUrl& url) {
-        opened << url;
-        return true;
-    });
     QApplication::clipboard()->clear();
 }
 
@@ -223,6 +226,8 @@ void CommandsTest::printsBothPrintouts() {
     QCOMPARE(Texts(jobs[0]), (QStringList{"Source code listing for <Unnamed Program>", "", "MVI A,12H", "HLT", "",
                                           "", "--- Corvane by Tolbrin ---"}));
     QVERIFY(jobs[0][0].heading);
+    // Status panel 1 names the printer each job went to.
+    QCOMPARE(window->statusPanelText(1), QStringLiteral("Printed to Office laser 1"));
 
     MachineState& m = window->machine();
     m.MemColCount = 2;
@@ -231,18 +236,65 @@ void CommandsTest::printsBothPrintouts() {
     m.Memory[0xFFFF] = 0xAB;
     action("mnuPrintOutput")->trigger();
     QCOMPARE(jobs.size(), 2);
+    QCOMPARE(window->statusPanelText(1), QStringLiteral("Printed to Office laser 2"));
     const QStringList lines = Texts(jobs[1]);
     QCOMPARE(lines.mid(lines.size() - 4), (QStringList{"1000:00 FFFF:AB ", "1001:00         ", "",
                                                        "--- Corvane by Tolbrin ---"}));
     QVERIFY(messages.isEmpty()); // printing never asks or reports anything
 }
 
-void CommandsTest::readmeOpensFromTheProgramFolder() {
+void CommandsTest::readmeShowsTheGuideInItsOwnWindow() {
     startUp();
-    action("mnuReadme")->trigger();
-    QCOMPARE(opened.size(), 1);
-    QCOMPARE(opened[0], QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/readme.rtf"));
     QCOMPARE(action("mnuReadme")->shortcut(), QKeySequence(Qt::Key_F1));
+    QVERIFY(window->findChild<ReadmeWindow *>() == nullptr); // created on first use
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    ReadmeWindow *readme = window->findChild<ReadmeWindow *>();
+    QVERIFY(readme != nullptr);
+    QVERIFY(readme->isVisible());
+    QVERIFY(!readme->isModal());
+    QCOMPARE(readme->windowTitle(), QStringLiteral("Corvane user guide"));
+    QVERIFY(readme->width() >= 500 && readme->height() >= 400);
+    // The guide itself, its title set as a heading.
+    const QTextDocument *guide = readme->txtReadme()->document();
+    QCOMPARE(guide->firstBlock().text(), QStringLiteral("Corvane user guide"));
+    QCOMPARE(guide->firstBlock().blockFormat().headingLevel(), 1);
+    QVERIFY(guide->toPlainText().contains("Writing a program"));
+    QVERIFY(guide->toPlainText().contains("corvane-cli asm PROGRAM.85 --listing"));
+    QVERIFY(messages.isEmpty());
+
+    // The main window stays usable beside it; F1 brings the same window back.
+    window->txtCode()->setFocus();
+    readme->hide();
+    action("mnuReadme")->trigger();
+    QVERIFY(readme->isVisible());
+    QCOMPARE(window->findChildren<ReadmeWindow *>(), QList<ReadmeWindow *>{readme});
+}
+
+void CommandsTest::readmeRtfHoldsTheSameGuide() {
+    // readme.rtf beside the program is made from the guide built into it: one paragraph for
+    // each block of the guide, and every heading in bold.
+    QFile rtfFile(QCoreApplication::applicationDirPath() + "/readme.rtf");
+    QVERIFY(rtfFile.open(QIODevice::ReadOnly));
+    const QString rtf = QString::fromLatin1(rtfFile.readAll());
+    QVERIFY(rtf.startsWith("{\\rtf1"));
+    QCOMPARE(rtf.count(u'{') - rtf.count("\\{"), rtf.count(u'}') - rtf.count("\\}"));
+
+    ReadmeWindow readme;
+    const QTextDocument *guide = readme.txtReadme()->document();
+    int blocks = 0;
+    for (QTextBlock block = guide->firstBlock(); block.isValid(); block = block.next()) {
+        if (block.text().isEmpty())
+            continue;
+        ++blocks;
+        if (block.blockFormat().headingLevel() > 0)
+            QVERIFY2(
+                rtf.contains("\\b\\fs" +
+                             QString::number(block.blockFormat().headingLevel() == 1 ? 32 : 26) +
+                             " " + block.text() + "\\b0"),
+                qPrintable(block.text()));
+    }
+    QCOMPARE(rtf.count("\\par\n"), blocks);
+    QVERIFY(rtf.contains("{\\f1 corvane-cli asm PROGRAM.85 --listing}"));
 }
 
 void CommandsTest::resizeRules() {

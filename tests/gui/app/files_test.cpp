@@ -69,6 +69,8 @@ private slots:
     void saveAsWithCancelledDialogKeepsTheName();
     void openResetsTheMachineAndRefusesNonPrograms_data();
     void openResetsTheMachineAndRefusesNonPrograms();
+    void programShapeLimits_data();
+    void programShapeLimits();
     void encodingsSurviveARoundTrip_data();
     void encodingsSurviveARoundTrip();
     void failedSavesKeepTextAndFile_data();
@@ -200,6 +202,9 @@ void FilesTest::openResetsTheMachineAndRefusesNonPrograms_data() {
     QTest::newRow("too_large") << QByteArray(17 * 1024 * 1024, ';') << false;
     // A named pipe would wait for a writer for ever.
     QTest::newRow("named_pipe") << QByteArray("<fifo>") << false;
+    QTest::newRow("line_too_long")
+        << "NOP\r\n" + QByteArray(kMaxProgramLineChars + 1, ';') << false;
+    QTest::newRow("too_many_lines") << QByteArray("\r\n").repeated(kMaxProgramLines + 1) << false;
 }
 
 void FilesTest::openResetsTheMachineAndRefusesNonPrograms() {
@@ -236,6 +241,45 @@ void FilesTest::openResetsTheMachineAndRefusesNonPrograms() {
         QCOMPARE(window->windowTitle(), QStringLiteral("Corvane - [untitled]"));
         QCOMPARE(int(m().Memory[0x1234]), 0x99);
     }
+}
+
+void FilesTest::programShapeLimits_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("error"); // empty when the file opens
+    const QByteArray longest(kMaxProgramLineChars, ';');
+    const QString tooLong =
+        QStringLiteral("line %2 is longer than %1 characters, far too long for an 8085 "
+                       "program")
+            .arg(kMaxProgramLineChars);
+    const QString tooMany =
+        QStringLiteral("it has more than %1 lines, far too many for an 8085 program")
+            .arg(kMaxProgramLines);
+    QTest::newRow("longest_line") << "NOP\r\n" + longest + "\r\nHLT" << QString();
+    QTest::newRow("longest_line_last") << "NOP\n" + longest << QString();
+    QTest::newRow("line_one_over") << "NOP\r\n" + longest + ";\r\nHLT" << tooLong.arg(2);
+    QTest::newRow("last_line_one_over") << "NOP\rNOP\r" + longest + ";" << tooLong.arg(3);
+    QTest::newRow("long_latin1_line")
+        << QByteArray(kMaxProgramLineChars + 1, '\xE9') << tooLong.arg(1);
+    QTest::newRow("most_lines") << QByteArray("NOP\r\n").repeated(kMaxProgramLines) << QString();
+    QTest::newRow("most_lines_no_last_break")
+        << QByteArray("\n").repeated(kMaxProgramLines - 1) + "HLT" << QString();
+    QTest::newRow("one_line_over")
+        << QByteArray("NOP\r\n").repeated(kMaxProgramLines) + "HLT" << tooMany;
+    QTest::newRow("empty_lines_over") << QByteArray("\r").repeated(kMaxProgramLines + 1) << tooMany;
+}
+
+void FilesTest::programShapeLimits() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+    const QString path = dir.filePath("shape.85");
+    QVERIFY(WriteFile(path, content));
+    QString reason;
+    const std::optional<ProgramText> program = ReadProgramFile(path, reason);
+    QCOMPARE(reason, error);
+    QCOMPARE(program.has_value(), error.isEmpty());
+    if (program)
+        QCOMPARE(program->text.count(u'\n'),
+                 content.count('\n') + content.count('\r') - content.count("\r\n"));
 }
 
 void FilesTest::encodingsSurviveARoundTrip_data() {

@@ -3,6 +3,8 @@
 // where there is no printer.
 #include <QApplication>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
@@ -52,6 +54,10 @@ private slots:
     void splitIntoPages();
     void printJobBreaksPagesOnlyWhenThePageIsFull();
     void defaultPrinterSinkIsSilentWithoutAPrinter();
+    void printAreaKeepsClearOfTheEdges_data();
+    void printAreaKeepsClearOfTheEdges();
+    void outcomeTexts_data();
+    void outcomeTexts();
 };
 
 void PrintingTest::splitIntoPages_data() {
@@ -147,12 +153,88 @@ void PrintingTest::defaultPrinterSinkIsSilentWithoutAPrinter() {
     const QStringList before = VisibleTopLevels();
 
     DefaultPrinterSink sink;
-    sink.Print(MachineStatePrintout(m));
-    sink.Print(ProgramPrintout("", "MVI A,12H\r\nHLT\r\n"));
+    const PrintOutcome state = sink.Print(MachineStatePrintout(m));
+    const PrintOutcome program = sink.Print(ProgramPrintout("", "MVI A,12H\r\nHLT\r\n"));
     QCoreApplication::processEvents();
+    for (const PrintOutcome &outcome : {state, program}) {
+        QVERIFY(!outcome.printed);
+        QCOMPARE(PrintOutcomeText(outcome),
+                 QStringLiteral("Nothing was printed: no printer is set up"));
+    }
 
     QCOMPARE(VisibleTopLevels(), before);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void PrintingTest::printAreaKeepsClearOfTheEdges_data() {
+    QTest::addColumn<QPageSize::PageSizeId>("paper");
+    QTest::addColumn<qreal>("printerMarginMm"); // the margin the printer is set to
+    QTest::addColumn<bool>("fullPage");
+    QTest::addColumn<qreal>("expectedMm"); // the clear margin on each side
+    QTest::newRow("A4, no printer margin") << QPageSize::A4 << 0.0 << false << 15.0;
+    QTest::newRow("A4, 4 mm printer margin") << QPageSize::A4 << 4.0 << false << 15.0;
+    QTest::newRow("Letter, 4 mm printer margin") << QPageSize::Letter << 4.0 << false << 15.0;
+    QTest::newRow("A4, full page") << QPageSize::A4 << 0.0 << true << 15.0;
+    QTest::newRow("A4, wider printer margin kept") << QPageSize::A4 << 22.0 << false << 22.0;
+}
+
+void PrintingTest::printAreaKeepsClearOfTheEdges() {
+    QFETCH(QPageSize::PageSizeId, paper);
+    QFETCH(qreal, printerMarginMm);
+    QFETCH(bool, fullPage);
+    QFETCH(qreal, expectedMm);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(paper));
+    QVERIFY(printer.setPageMargins(
+        QMarginsF(printerMarginMm, printerMarginMm, printerMarginMm, printerMarginMm),
+        QPageLayout::Millimeter));
+    printer.setFullPage(fullPage);
+
+    // Where the painter's origin lies on the paper, and the paper, in millimetres.
+    const QPageLayout layout = printer.pageLayout();
+    const QRectF sheet = layout.fullRect(QPageLayout::Millimeter);
+    const QPointF origin =
+        fullPage ? sheet.topLeft() : layout.paintRect(QPageLayout::Millimeter).topLeft();
+    const QRectF area = PrintArea(printer);
+    const qreal pixelsPerMm = printer.resolution() / 25.4;
+    const QRectF onSheet(origin + area.topLeft() / pixelsPerMm, area.size() / pixelsPerMm);
+    const qreal tolerance = 0.05;
+    QVERIFY2(qAbs(onSheet.left() - sheet.left() - expectedMm) < tolerance,
+             qPrintable(QString::number(onSheet.left())));
+    QVERIFY2(qAbs(onSheet.top() - sheet.top() - expectedMm) < tolerance,
+             qPrintable(QString::number(onSheet.top())));
+    QVERIFY2(qAbs(sheet.right() - onSheet.right() - expectedMm) < tolerance,
+             qPrintable(QString::number(sheet.right() - onSheet.right())));
+    QVERIFY2(qAbs(sheet.bottom() - onSheet.bottom() - expectedMm) < tolerance,
+             qPrintable(QString::number(sheet.bottom() - onSheet.bottom())));
+    // The page holds as many lines as fit between the top and bottom margins.
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    const QFontMetricsF body(font, &printer);
+    QVERIFY(LinesPerPage(printer) * body.lineSpacing() <= area.height());
+    QVERIFY((LinesPerPage(printer) + 2) * body.lineSpacing() > area.height());
+}
+
+void PrintingTest::outcomeTexts_data() {
+    QTest::addColumn<bool>("printed");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<bool>("toFile");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("printer") << true << "HP_LaserJet" << false << "Printed to HP_LaserJet";
+    QTest::newRow("file") << true << "/home/me/out.pdf" << true
+                          << "Printed to file /home/me/out.pdf";
+    QTest::newRow("failed") << false << "HP_LaserJet" << false << "Printing to HP_LaserJet failed";
+    QTest::newRow("no printer") << false << "" << false
+                                << "Nothing was printed: no printer is set up";
+}
+
+void PrintingTest::outcomeTexts() {
+    QFETCH(bool, printed);
+    QFETCH(QString, destination);
+    QFETCH(bool, toFile);
+    QFETCH(QString, text);
+    QCOMPARE(PrintOutcomeText({printed, destination, toFile}), text);
 }
 
 QTEST_MAIN(PrintingTest)

@@ -87,8 +87,14 @@ void MemoryDialogsTest::columnsAddSortedAndRefuse_data() {
     QTest::newRow("padded_and_sorted_first") << "1a" << QStringList{"001A", "1000", "2000", "3000"} << 0;
     QTest::newRow("three_digits_padded") << "2a0" << QStringList{"02A0", "1000", "2000", "3000"} << 0;
     QTest::newRow("duplicate_refused") << "2000" << QStringList{"1000", "2000", "3000"} << 1;
-    QTest::newRow("last_pair_fits") << "ffbf" << QStringList{"1000", "2000", "3000", "FFBF"} << 0;
-    QTest::newRow("pair_past_fffe_refused") << "FFC0" << QStringList{"1000", "2000", "3000"} << 1;
+    QTest::newRow("pair_ends_before_ffff")
+        << "ffbf" << QStringList{"1000", "2000", "3000", "FFBF"} << 0;
+    QTest::newRow("pair_ends_on_ffff")
+        << "FFC0" << QStringList{"1000", "2000", "3000", "FFC0"} << 0;
+    QTest::newRow("rows_run_past_ffff")
+        << "fff0" << QStringList{"1000", "2000", "3000", "FFF0"} << 0;
+    QTest::newRow("last_address_alone")
+        << "FFFF" << QStringList{"1000", "2000", "3000", "FFFF"} << 0;
     QTest::newRow("not_hex_refused") << "12g4" << QStringList{"1000", "2000", "3000"} << 1;
     QTest::newRow("empty_refused") << "" << QStringList{"1000", "2000", "3000"} << 1;
 }
@@ -111,6 +117,14 @@ void MemoryDialogsTest::columnsAddSortedAndRefuse() {
     columns_->btnOk()->click();
     QCOMPARE(m_.MemColCount, entries.size());
     QCOMPARE(grid_->model()->columnCount(), 2 * entries.size());
+    // The last of the 64 rows shows its address up to FFFFh and is blank past it.
+    for (int k = 0; k < entries.size(); ++k) {
+        const int last = entries[k].toInt(nullptr, 16) + 63;
+        const QString expected =
+            last <= 0xFFFF ? QStringLiteral("%1").arg(last, 4, 16, QLatin1Char('0')).toUpper()
+                           : QString();
+        QCOMPARE(grid_->model()->index(63, 2 * k).data().toString(), expected);
+    }
 }
 
 void MemoryDialogsTest::columnsRemoveAndEmptyGrid() {

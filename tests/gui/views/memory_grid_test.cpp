@@ -36,6 +36,8 @@ private slots:
     void directEntry_data();
     void directEntry();
     void keyboardEntersDataCell();
+    void escapeCancelsTypedValue_data();
+    void escapeCancelsTypedValue();
     void noWrapAtEitherEnd_data();
     void noWrapAtEitherEnd();
     void overlappingPairsBothUpdate();
@@ -216,6 +218,43 @@ void MemoryGridTest::keyboardEntersDataCell() {
     QTRY_VERIFY(entry->hasFocus());
     QCOMPARE(entry->text(), QStringLiteral("C3"));
     QCOMPARE(entry->selectedText(), QStringLiteral("C3"));
+}
+
+void MemoryGridTest::escapeCancelsTypedValue_data() {
+    QTest::addColumn<int>("leave"); // how the box is left after Esc: a key, or 0 for a click
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Down") << int(Qt::Key_Down);
+    QTest::newRow("Up") << int(Qt::Key_Up);
+    QTest::newRow("click elsewhere") << 0;
+}
+
+void MemoryGridTest::escapeCancelsTypedValue() {
+    QFETCH(int, leave);
+    m_.Memory[0x2005] = 0x5A;
+    grid_->RebuildMemoryGrid();
+    clickCell(6, 3);
+    QLineEdit *entry = grid_->txtEntry();
+    QTRY_VERIFY(entry->hasFocus());
+    QTest::keyClicks(entry, "7");
+    QTest::keyClick(entry, Qt::Key_Escape);
+    QVERIFY(entry->isVisible());
+    QCOMPARE(entry->text(), QStringLiteral("5A"));
+    QCOMPARE(entry->selectedText(), QStringLiteral("5A"));
+    if (leave != 0) {
+        QTest::keyClick(entry, static_cast<Qt::Key>(leave));
+    } else {
+        QTest::mouseClick(other_, Qt::LeftButton);
+        QTRY_VERIFY(other_->hasFocus());
+    }
+    QCOMPARE(int(m_.Memory[0x2005]), 0x5A);
+    QCOMPARE(cell(6, 3), QStringLiteral("5A"));
+
+    // A value typed after Esc is written as usual.
+    clickCell(6, 3);
+    QTRY_VERIFY(entry->hasFocus());
+    QTest::keyClicks(entry, "c4");
+    QTest::keyClick(entry, Qt::Key_Return);
+    QCOMPARE(int(m_.Memory[0x2005]), 0xC4);
 }
 
 void MemoryGridTest::noWrapAtEitherEnd_data() {

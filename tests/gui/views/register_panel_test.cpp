@@ -1,4 +1,5 @@
 // The register and flag panel, typed into and clicked as a user does.
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -23,6 +24,8 @@ private slots:
     void flagToggling_data();
     void flagToggling();
     void showRegistersRewritesOnlyChangedSlots();
+    void tabFollowsScreenOrder();
+    void spaceTogglesFocusedFlag();
 
 private:
     void leaveBox() {
@@ -35,6 +38,48 @@ private:
     RegisterPanel* panel_ = nullptr;
     QLineEdit* other_ = nullptr;
 };
+
+void RegisterPanelTest::tabFollowsScreenOrder() {
+    // Left to right, top to bottom: the A row (A, Flags), B C, D E, H L SP PC, then the flag
+    // bits from S (bit 7) to CY (bit 0), then on to the next widget of the window.
+    const QStringList expected = {"txtReg8",  "txtReg0",  "txtReg1",  "txtReg2",  "txtReg3",
+                                  "txtReg4",  "txtReg5",  "txtReg6",  "txtReg9",  "txtReg10",
+                                  "lblFlag7", "lblFlag6", "lblFlag5", "lblFlag4", "lblFlag3",
+                                  "lblFlag2", "lblFlag1", "lblFlag0"};
+    panel_->txtReg(RegisterPanel::kBoxA)->setFocus();
+    QTRY_VERIFY(panel_->txtReg(RegisterPanel::kBoxA)->hasFocus());
+    QStringList forward;
+    for (int i = 0; i < expected.size(); ++i) {
+        forward << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(forward, expected);
+    QCOMPARE(QApplication::focusWidget(), other_);
+
+    QStringList backward;
+    for (int i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        backward.prepend(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(backward, expected);
+}
+
+void RegisterPanelTest::spaceTogglesFocusedFlag() {
+    m_.Flags = 0x00;
+    panel_->ShowRegisters();
+    panel_->txtReg(RegisterPanel::kBoxPC)->setFocus();
+    QTRY_VERIFY(panel_->txtReg(RegisterPanel::kBoxPC)->hasFocus());
+    QTest::keyClick(panel_->txtReg(RegisterPanel::kBoxPC), Qt::Key_Tab);
+    QTest::keyClick(panel_->lblFlag(7), Qt::Key_Tab);
+    QVERIFY(panel_->lblFlag(6)->hasFocus()); // Z
+    QTest::keyClick(panel_->lblFlag(6), Qt::Key_Space);
+    QCOMPARE(int(m_.Flags), 0x40);
+    QCOMPARE(panel_->lblFlag(6)->text(), QStringLiteral("1"));
+    QCOMPARE(panel_->txtReg(RegisterPanel::kBoxFlags)->text(), QStringLiteral("40"));
+    QTest::keyClick(panel_->lblFlag(6), Qt::Key_Space);
+    QCOMPARE(int(m_.Flags), 0x00);
+    QVERIFY(panel_->lblFlag(6)->hasFocus());
+}
 
 void RegisterPanelTest::init() {
     m_ = MachineState{};
