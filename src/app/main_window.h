@@ -1,22 +1,19 @@
 // frmMain, the main window: the source editor, the register panel, the memory dump and the
-// status bar, the CPU menu, and the user-interface side of the run logic (it is the RunHost
-// that Simulate, the CPU commands and the execution engine talk to).
+// status bar, with the menus and toolbars that run every command. The program file is the
+// ProgramDocument's, and the run logic reaches the windows through the DesktopRunHost.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 #include <QCoreApplication>
 #include <QMainWindow>
-#include <QUrl>
 
 #include "app/message_seam.h"
-#include "app/program_file.h"
+#include "app/program_document.h"
 #include "model/instruction_set.h"
 #include "model/machine_state.h"
-#include "run/run_host.h"
 
 class QAction;
 class QLabel;
@@ -29,6 +26,7 @@ class AboutWindow;
 class CloseRequestFilter;
 class CodeEditor;
 class CopyMemoryDialog;
+class DesktopRunHost;
 class FillMemoryDialog;
 class FindDialog;
 class MemoryColumnsDialog;
@@ -39,16 +37,7 @@ class RegisterPanel;
 class RunWindow;
 class SplashWindow;
 
-// What a file dialog is asked for; the handler returns the chosen path, or an empty string when
-// the user cancelled.
-struct FileDialogRequest {
-    enum class Mode { Open, Save } mode = Mode::Open;
-    QString title;
-    QString fileName; // the name the dialog starts with
-};
-using FileDialogHandler = std::function<QString(const FileDialogRequest&)>;
-
-class MainWindow : public QMainWindow, public RunHost {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -60,14 +49,9 @@ public:
     // the program must then end.
     bool StartUp(const QString& instructionSetPath, const QString& commandLineFile);
 
-    // Opens a program file into the editor; a file that cannot be read is reported and
-    // changes nothing.
-    bool OpenProgramFile(const QString& path);
-    void UpdateCaption();
-
     void setMessageHandler(MessageHandler handler) { m_messageHandler = std::move(handler); }
     // Seams for the file dialogs and the printer; the window tests replace them.
-    void setFileDialogHandler(FileDialogHandler handler) { m_fileDialog = std::move(handler); }
+    void setFileDialogHandler(FileDialogHandler handler);
     void setPrintSink(std::unique_ptr<PrintSink> sink);
     // How the program ends after a termination signal: by default every event loop ends, also
     // those of message boxes and other modal windows, and nothing is asked.
@@ -76,14 +60,26 @@ public:
 
     MachineState& machine() { return *m_machine; }
     const InstructionSet& instructionSet() const { return *m_table; }
+    ProgramDocument& document() { return *m_document; }
+    DesktopRunHost& runHost() { return *m_host; }
     CodeEditor* txtCode() const { return m_txtCode; }
     RegisterPanel* frmRegs() const { return m_frmRegs; }
     MemoryGrid* grdMem() const { return m_grdMem; }
     QLabel* lblMemDump() const { return m_lblMemDump; }
-    // The simulation window, created on first use and kept for the life of the main window.
-    RunWindow* frmRun();
+    QToolBar* toolBar() const { return m_toolBar; }
+    QToolBar* toolbar2() const { return m_toolbar2; }
     // Status bar panels: 1 for messages, 2 for the T-state count.
     QString statusPanelText(int panel) const;
+
+    // Windows created on first use and kept for the life of the main window.
+    RunWindow* frmRun();
+    FindDialog* dlgFind();
+    MemoryColumnsDialog* dlgMemCols();
+    FillMemoryDialog* dlgFillMem();
+    CopyMemoryDialog* dlgCopyMem();
+    AboutWindow* frmAbout();
+    ReadmeWindow* frmReadme();
+    SplashWindow* frmSplash() const { return m_frmSplash; }
 
     // Ends the program from outside the menus: the window manager's close (askToSave) or a
     // termination signal. A run in progress is stopped first and ends at its next yield; the
@@ -95,17 +91,7 @@ public:
     // closes it outside a run.
     bool WindowManagerCloseRequest(std::uint32_t windowId);
 
-    // Program files. ConfirmDiscard is true when the current text may be replaced or closed:
-    // unchanged, answered No, or answered Yes and saved.
-    bool ConfirmDiscard();
-    void NewProgram();
-    void OpenProgram();
-    // True when the text was written; a failure is reported and changes nothing.
-    bool SaveProgram();
-    bool SaveProgramAs();
-    QString AskSaveName();
-
-    // Edit and Help menus.
+    // The commands, as their menu items, shortcuts and toolbar buttons run them.
     void mnuCut_Click();
     void mnuCopy_Click();
     void mnuPaste_Click();
@@ -117,29 +103,9 @@ public:
     void mnuHelpAbout_Click();
     void PrintProgram();
     void PrintMachineState();
-
-    // The memory items of the CPU menu.
     void mnuMemCols_Click();
     void mnuMemFill_Click();
     void mnuMemCopy_Click();
-
-    // Toolbar buttons are found by their tag within their own toolbar ("copy" is in both).
-    void ToolBar_Click(const QString& tag);
-    void Toolbar2_Click(const QString& tag);
-    QToolBar* toolBar() const { return m_toolBar; }
-    QToolBar* toolbar2() const { return m_toolbar2; }
-    QAction* toolButton(QToolBar* bar, const QString& tag) const;
-
-    // Windows created on first use.
-    FindDialog* dlgFind();
-    MemoryColumnsDialog* dlgMemCols();
-    FillMemoryDialog* dlgFillMem();
-    CopyMemoryDialog* dlgCopyMem();
-    AboutWindow* frmAbout();
-    ReadmeWindow *frmReadme();
-    SplashWindow* frmSplash() const { return m_frmSplash; }
-
-    // The CPU menu's commands, as their menu items, shortcuts and any toolbar run them.
     void mnuCompile_Click();
     void mnuRun_Click();
     void mnuStep_Click();
@@ -148,61 +114,39 @@ public:
     void mnuRefresh_Click();
     void mnuReset_Click();
 
-    // RunHost.
-    void ShowRegisters(bool duringRun) override;
-    void RebuildMemoryGrid() override;
-    void UpdateDumpCell(int row, int column, std::uint8_t value) override;
-    void Yield() override;
-    std::string EditorText() override;
-    void AppendEditorLineBreak() override;
-    void SelectEditorRange(int start, int length) override;
-    void ClearEditorSelection() override;
-    void SetEditorReadOnly(bool readOnly) override;
-    void AppendProgress(std::string_view line) override;
-    void SetStatusText(std::string_view text) override;
-    void SetTStateText(std::string_view text) override;
-    void ClearProgress() override;
-    void SetStopCaption(std::string_view caption) override;
-    void SetMonitorChecks(bool memory, bool registers) override;
-    void HideSimulationWindow() override;
-    void ShowSimulationWindow() override;
-    void Beep() override;
-    void ShowMessage(std::string_view text, std::string_view title) override;
-    void InsertAfterEditorSelection(const std::string& crlfText) override;
-
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void createActions();
     void createLayout();
+    void createActions();
+    void createMenus();
     void createToolbars();
-    // Loads a program that was read successfully: the editor text, the name, the caption.
-    void LoadProgramText(const QString& path, const ProgramText& program);
-    bool WriteProgramTo(const QString& path);
-    QString RunFileDialog(const FileDialogRequest& request);
-    // Makes the main window active with the keyboard in the editor, after a modal window.
-    void ReturnToEditor();
+    void UpdateCaption();
     // After a run that a shutdown request stopped: hides the simulation window and closes or
     // quits from the main event loop.
     void FinishPendingShutdown();
+    // Makes the main window active with the keyboard in the editor, after a modal window.
+    void ReturnToEditor();
     // Runs one command unless another is still in progress (a yield inside a step can deliver
     // a second key press).
     template <typename Command> void runCommand(Command command);
+    // The one way a window of the main window's is made on first use: created with the main
+    // window as its parent and the program's icon.
+    template <typename Window, typename... Args> Window* createOnce(Window*& slot, Args&&... args);
 
     std::unique_ptr<MachineState> m_machine;
     std::unique_ptr<InstructionSet> m_table;
     MachineState& m;
+    std::unique_ptr<DesktopRunHost> m_host;
+    ProgramDocument* m_document = nullptr;
     MessageHandler m_messageHandler;
-    FileDialogHandler m_fileDialog;
     std::unique_ptr<PrintSink> m_printSink;
     // Not QCoreApplication::quit(), which first asks every window to close: a modal window or
     // the save question can refuse, and the program would keep running.
     std::function<void()> m_quit = [] { QCoreApplication::exit(0); };
     std::unique_ptr<CloseRequestFilter> m_closeRequestFilter;
-    // The open file was not UTF-8; it is written back as Latin-1 while every character fits.
-    bool m_fileIsLatin1 = false;
 
     CodeEditor* m_txtCode = nullptr;
     RegisterPanel* m_frmRegs = nullptr;
@@ -217,34 +161,44 @@ private:
     FillMemoryDialog* m_dlgFillMem = nullptr;
     CopyMemoryDialog* m_dlgCopyMem = nullptr;
     AboutWindow* m_frmAbout = nullptr;
-    ReadmeWindow *m_frmReadme = nullptr;
+    ReadmeWindow* m_frmReadme = nullptr;
     SplashWindow* m_frmSplash = nullptr;
     QToolBar* m_toolBar = nullptr;
     QToolBar* m_toolbar2 = nullptr;
 
-    QMenu* m_mnuFile = nullptr;
-    QMenu* m_mnuEdit = nullptr;
-    QMenu* m_mnuCPU = nullptr;
-    QMenu* m_mnuHelp = nullptr;
-    QAction* m_mnuExit = nullptr;
-    QAction* m_mnuCompile = nullptr;
-    QAction* m_mnuRun = nullptr;
-    QAction* m_mnuStep = nullptr;
-    QAction* m_mnuInsBrk = nullptr;
-    QAction* m_mnuHalt = nullptr;
-    QAction* m_mnuMemCols = nullptr;
-    QAction* m_mnuMemFill = nullptr;
-    QAction* m_mnuMemCopy = nullptr;
-    QAction* m_mnuRefresh = nullptr;
-    QAction* m_mnuReset = nullptr;
+    // Every command is one action, shared by its menu item, its shortcut and its toolbar button.
+    struct Actions {
+        QAction* mnuNew = nullptr;
+        QAction* mnuOpen = nullptr;
+        QAction* mnuSave = nullptr;
+        QAction* mnuSaveAs = nullptr;
+        QAction* mnuPrintCode = nullptr;
+        QAction* mnuPrintOutput = nullptr;
+        QAction* mnuExit = nullptr;
+        QAction* mnuCut = nullptr;
+        QAction* mnuCopy = nullptr;
+        QAction* mnuPaste = nullptr;
+        QAction* mnuDelete = nullptr;
+        QAction* mnuSelAll = nullptr;
+        QAction* mnuFind = nullptr;
+        QAction* mnuReplace = nullptr;
+        QAction* mnuCompile = nullptr;
+        QAction* mnuRun = nullptr;
+        QAction* mnuStep = nullptr;
+        QAction* mnuInsBrk = nullptr;
+        QAction* mnuHalt = nullptr;
+        QAction* mnuMemCols = nullptr;
+        QAction* mnuMemFill = nullptr;
+        QAction* mnuMemCopy = nullptr;
+        QAction* mnuRefresh = nullptr;
+        QAction* mnuReset = nullptr;
+        QAction* mnuReadme = nullptr;
+        QAction* mnuHelpAbout = nullptr;
+    } m_actions;
 
     bool m_commandRunning = false;
     enum class PendingShutdown { None, Close, Quit };
     PendingShutdown m_pendingShutdown = PendingShutdown::None;
-    // Yield bookkeeping: the clock is read only every few calls, and events are processed only
-    // when some milliseconds have passed since the last time.
-    int m_yieldCountdown = 1;
-    std::chrono::steady_clock::time_point m_lastEventProcessing{};
 };
 
 } // namespace corvane

@@ -1,5 +1,6 @@
 // The main window's commands as a user reaches them: clipboard keys and menu items, Tab, the
 // two toolbars, printing through the printing seam, the user guide, and the window's resize rules.
+#include <algorithm>
 #include <memory>
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
+#include <QMenu>
 #include <QtTest>
 
 #include "app/main_window.h"
@@ -85,6 +87,11 @@ private:
     }
     QString text() const { return window->txtCode()->toPlainText(); }
     QAction* action(const char* name) const { return window->findChild<QAction*>(name); }
+    static bool inAMenu(const QAction* a) {
+        const QList<QObject*> owners = a->associatedObjects();
+        return std::any_of(owners.cbegin(), owners.cend(),
+                           [](QObject* owner) { return qobject_cast<QMenu*>(owner) != nullptr; });
+    }
 
     std::unique_ptr<MainWindow> window;
     QList<MessageRequest> messages;
@@ -159,35 +166,39 @@ void CommandsTest::tabIndentsAndEditsInvalidate() {
 
 void CommandsTest::toolbarsByTag() {
     startUp();
-    const QStringList tags1 = {"new", "open", "save", "cut", "copy", "paste", "compile", "run", "step", "halt",
-                               "brkpt", "exit"};
-    const QStringList tags2 = {"cols", "fill", "copy", "reset"};
+    // Each button is the menu's own action: one command, one enabled state, one shortcut.
+    const QStringList buttons1 = {"mnuNew",     "mnuOpen", "mnuSave", "mnuCut",  "mnuCopy",
+                                  "mnuPaste",   "mnuCompile", "mnuRun", "mnuStep", "mnuHalt",
+                                  "mnuInsBrk",  "mnuExit"};
+    const QStringList buttons2 = {"mnuMemCols", "mnuMemFill", "mnuMemCopy", "mnuReset"};
     QStringList found1, found2;
     for (QAction* a : window->toolBar()->actions())
-        if (!a->isSeparator()) found1 << a->data().toString();
+        if (!a->isSeparator()) found1 << a->objectName();
     for (QAction* a : window->toolbar2()->actions())
-        if (!a->isSeparator()) found2 << a->data().toString();
-    QCOMPARE(found1, tags1);
-    QCOMPARE(found2, tags2);
-    QCOMPARE(window->toolButton(window->toolBar(), "step")->toolTip(), QStringLiteral("Run next line (F8)"));
-    QCOMPARE(window->toolButton(window->toolBar(), "brkpt")->toolTip(),
+        if (!a->isSeparator()) found2 << a->objectName();
+    QCOMPARE(found1, buttons1);
+    QCOMPARE(found2, buttons2);
+    for (QAction* a : window->toolBar()->actions() + window->toolbar2()->actions())
+        if (!a->isSeparator()) QVERIFY2(inAMenu(a), qPrintable(a->objectName()));
+    QCOMPARE(action("mnuStep")->toolTip(), QStringLiteral("Run next line (F8)"));
+    QCOMPARE(action("mnuInsBrk")->toolTip(),
              QStringLiteral("Inserts a breakpoint (;BREAK). Make sure the cursor is at the end or beginning of a line."));
-    QCOMPARE(window->toolButton(window->toolbar2(), "copy")->toolTip(), QStringLiteral("Copy memory block"));
+    QCOMPARE(action("mnuMemCopy")->toolTip(), QStringLiteral("Copy memory block"));
 
     // The shared "copy" tag: the main toolbar copies the editor's selection, the memory toolbar
     // opens the copy dialog.
     window->txtCode()->setPlainText("LXI H,2000H");
     window->txtCode()->selectAll();
-    window->toolButton(window->toolBar(), "copy")->trigger();
+    action("mnuCopy")->trigger();
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("LXI H,2000H"));
     bool copyDialogShown = false;
     CloseNextDialog<CopyMemoryDialog>(copyDialogShown);
-    window->toolButton(window->toolbar2(), "copy")->trigger();
+    action("mnuMemCopy")->trigger();
     QVERIFY(copyDialogShown);
 
     // Reset from the memory toolbar clears memory.
     window->machine().Memory[0x1000] = 0x12;
-    window->toolButton(window->toolbar2(), "reset")->trigger();
+    action("mnuReset")->trigger();
     QCOMPARE(int(window->machine().Memory[0x1000]), 0);
 }
 
@@ -196,12 +207,12 @@ void CommandsTest::toolbarFocusRules() {
     window->txtCode()->setPlainText("NOP");
     window->grdMem()->setFocus();
     QVERIFY(!window->txtCode()->hasFocus());
-    window->toolButton(window->toolBar(), "brkpt")->trigger();
+    action("mnuInsBrk")->trigger();
     QVERIFY(window->txtCode()->hasFocus());
     QVERIFY(text().contains(";BREAK"));
     // A memory-toolbar button leaves the focus where its command left it.
     window->grdMem()->setFocus();
-    window->toolButton(window->toolbar2(), "reset")->trigger();
+    action("mnuReset")->trigger();
     QVERIFY(window->grdMem()->hasFocus());
 }
 
@@ -212,7 +223,7 @@ void CommandsTest::toolbarExitAsksToSave() {
         messages << request;
         return QMessageBox::Cancel;
     });
-    window->toolButton(window->toolBar(), "exit")->trigger();
+    action("mnuExit")->trigger();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].title, QStringLiteral("Save changes ?"));
     QVERIFY(window->isVisible());

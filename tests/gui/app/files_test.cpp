@@ -149,7 +149,7 @@ void FilesTest::newAsksBeforeDiscarding() {
     answers << QMessageBox::StandardButton(answer);
     if (!saveAs.isEmpty()) chosenFiles << dir.filePath(saveAs);
 
-    window->NewProgram();
+    window->document().New();
 
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].title, QStringLiteral("Save changes ?"));
@@ -164,7 +164,7 @@ void FilesTest::newAsksBeforeDiscarding() {
     // Without changes New asks nothing.
     messages.clear();
     if (discarded) {
-        window->NewProgram();
+        window->document().New();
         QVERIFY(messages.isEmpty());
     }
 }
@@ -172,7 +172,7 @@ void FilesTest::newAsksBeforeDiscarding() {
 void FilesTest::saveUntitledWithCancelledDialog() {
     startUp();
     type("NOP");
-    QVERIFY(!window->SaveProgram());
+    QVERIFY(!window->document().Save());
     QCOMPARE(dialogs.size(), 1);
     QCOMPARE(dialogs[0].title, QStringLiteral("Save 8085 code as"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Corvane - [untitled]"));
@@ -185,11 +185,11 @@ void FilesTest::saveAsWithCancelledDialogKeepsTheName() {
     QVERIFY(WriteFile(path, "HLT\r\n"));
     startUp(path);
     type("NOP\n");
-    QVERIFY(!window->SaveProgramAs());
+    QVERIFY(!window->document().SaveAs());
     QCOMPARE(window->windowTitle(), "Corvane - [" + path + "]");
     QVERIFY(m().Modified);
     // Save then writes to the same file, CR LF line ends.
-    QVERIFY(window->SaveProgram());
+    QVERIFY(window->document().Save());
     QCOMPARE(FileBytes(path), QByteArray("NOP\r\nHLT\r\n"));
     QVERIFY(!m().Modified);
 }
@@ -223,7 +223,7 @@ void FilesTest::openResetsTheMachineAndRefusesNonPrograms() {
     m().PC = 0x2000;
     chosenFiles << path;
 
-    window->OpenProgram();
+    window->document().Open();
 
     QCOMPARE(dialogs.size(), 1);
     QCOMPARE(dialogs[0].title, QStringLiteral("Open 8085 code file"));
@@ -307,7 +307,7 @@ void FilesTest::encodingsSurviveARoundTrip() {
     QCOMPARE(text(), shown);
     window->txtCode()->moveCursor(QTextCursor::Start);
     if (!typed.isEmpty()) window->txtCode()->insertPlainText(typed);
-    QVERIFY(window->SaveProgram());
+    QVERIFY(window->document().Save());
     QCOMPARE(FileBytes(path), saved);
 }
 
@@ -349,7 +349,7 @@ void FilesTest::failedSavesKeepTextAndFile() {
     for (int i = 0; i < (place == "full" ? 400 : 1); ++i) window->txtCode()->insertPlainText(line);
     const QString typed = text();
 
-    QVERIFY(!window->SaveProgram());
+    QVERIFY(!window->document().Save());
 
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].icon, QMessageBox::Critical);
@@ -372,13 +372,13 @@ void FilesTest::fileReplacedWhileOpen() {
     // Someone replaces the file; saving writes the editor's text over it.
     QVERIFY(QFile::remove(path));
     QVERIFY(WriteFile(path, "; somebody else's\r\n"));
-    QVERIFY(window->SaveProgram());
+    QVERIFY(window->document().Save());
     QCOMPARE(FileBytes(path), QByteArray("NOP\r\nHLT\r\n"));
     // Replaced by a folder of the same name: the save fails, and nothing is lost.
     QVERIFY(QFile::remove(path));
     QVERIFY(QDir().mkdir(path));
     type("NOP\n");
-    QVERIFY(!window->SaveProgram());
+    QVERIFY(!window->document().Save());
     QCOMPARE(messages.size(), 1);
     QVERIFY(m().Modified);
     QCOMPARE(text(), QStringLiteral("NOP\nNOP\nHLT\n"));
@@ -391,7 +391,7 @@ void FilesTest::commandLineNameOfANewFile() {
     QCOMPARE(window->windowTitle(), "Corvane - [" + path + "]");
     QVERIFY(text().isEmpty());
     type("HLT");
-    QVERIFY(window->SaveProgram());
+    QVERIFY(window->document().Save());
     QVERIFY(dialogs.isEmpty()); // saved under the name it was started with
     QCOMPARE(FileBytes(path), QByteArray("HLT"));
 }
@@ -447,7 +447,7 @@ void FilesTest::assemblingKeepsEveryCharacter() {
         window->txtCode()->setTextCursor(cursor);
         window->mnuInsBrk_Click();
     }
-    QVERIFY(window->SaveProgram());
+    QVERIFY(window->document().Save());
     QCOMPARE(FileBytes(path), saved);
 }
 

@@ -473,7 +473,7 @@ void MainWindowFlows::commandLineFileIsOpened() {
     QVERIFY(!window->machine().Modified);
 
     // A file that cannot be read is reported and changes nothing.
-    QVERIFY(!window->OpenProgramFile(dir.path() + "/missing.85"));
+    QVERIFY(!window->document().OpenFile(dir.path() + "/missing.85"));
     QCOMPARE(messages.size(), 1);
     QCOMPARE(window->windowTitle(), "Corvane - [" + path + "]");
     QCOMPARE(QString::fromStdString(window->txtCode()->crlfText()), expected);

@@ -1,0 +1,107 @@
+#include "app/desktop_run_host.h"
+
+#include <QApplication>
+#include <QLabel>
+
+#include "run/qt/run_window.h"
+#include "views/code_editor.h"
+#include "views/editor_text.h"
+#include "views/memory_grid.h"
+#include "views/register_panel.h"
+
+namespace corvane {
+
+namespace {
+
+QString Latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A continuous run calls Yield every 100 instructions; reading the clock on each of those calls
+// would already cost a few percent of the run.
+constexpr int kYieldCallsPerClockRead = 16;
+constexpr std::chrono::milliseconds kEventProcessingInterval{4};
+
+} // namespace
+
+DesktopRunHost::DesktopRunHost(MachineState& machine) : m(machine) {}
+
+void DesktopRunHost::ShowRegisters(bool duringRun) {
+    m_views.registers->ShowRegisters(!duringRun);
+    if (!duringRun) m_views.statusPanel2->setText(QString::fromStdString(TStateText(m)));
+}
+
+void DesktopRunHost::RebuildMemoryGrid() { m_views.memory->RebuildMemoryGrid(); }
+
+void DesktopRunHost::UpdateDumpCell(int row, int column, std::uint8_t value) {
+    m_views.memory->UpdateDumpCell(row, column, value);
+}
+
+void DesktopRunHost::Yield() {
+    if (--m_yieldCountdown > 0) return;
+    m_yieldCountdown = kYieldCallsPerClockRead;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastEventProcessing < kEventProcessingInterval) return;
+    QCoreApplication::processEvents();
+    m_lastEventProcessing = std::chrono::steady_clock::now();
+}
+
+std::string DesktopRunHost::EditorText() { return m_views.editor->crlfText(); }
+
+void DesktopRunHost::AppendEditorLineBreak() { m_views.editor->appendLineBreak(); }
+
+void DesktopRunHost::SelectEditorRange(int start, int length) {
+    m_views.editor->selectCrlfRange(start, length);
+}
+
+void DesktopRunHost::ClearEditorSelection() { m_views.editor->clearSelectionKeepCaret(); }
+
+void DesktopRunHost::SetEditorReadOnly(bool readOnly) {
+    m_views.editor->setLocked(readOnly);
+    m_views.lockIndicator->setVisible(readOnly);
+}
+
+void DesktopRunHost::AppendProgress(std::string_view line) {
+    m_views.runWindow()->appendProgress(Latin1(line));
+}
+
+void DesktopRunHost::SetStatusText(std::string_view text) {
+    m_views.statusPanel1->setText(Latin1(text));
+}
+
+void DesktopRunHost::SetTStateText(std::string_view text) {
+    m_views.statusPanel2->setText(Latin1(text));
+}
+
+void DesktopRunHost::ClearProgress() { m_views.runWindow()->clearProgress(); }
+
+void DesktopRunHost::SetStopCaption(std::string_view caption) {
+    m_views.runWindow()->setStopCaption(Latin1(caption));
+}
+
+void DesktopRunHost::SetMonitorChecks(bool memory, bool registers) {
+    m_views.runWindow()->setMonitorChecks(memory, registers);
+}
+
+void DesktopRunHost::HideSimulationWindow() { m_views.runWindow()->hideWindow(); }
+
+void DesktopRunHost::ShowSimulationWindow() {
+    // The first yield of the simulation looks at the clock, so its first messages show at once.
+    m_yieldCountdown = 1;
+    m_lastEventProcessing = {};
+    m_views.runWindow()->runModal();
+    m_views.returnToEditor();
+}
+
+void DesktopRunHost::Beep() { QApplication::beep(); }
+
+void DesktopRunHost::ShowMessage(std::string_view text, std::string_view title) {
+    m_views.showMessage({QMessageBox::Information, Latin1(title), Latin1(text), QMessageBox::Ok});
+}
+
+void DesktopRunHost::InsertAfterEditorSelection(const std::string& crlfText) {
+    m_views.editor->insertAfterSelection(FromCrlfText(crlfText));
+    m_views.editor->setFocus();
+}
+
+} // namespace corvane

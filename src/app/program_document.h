@@ -1,0 +1,88 @@
+// The program document: the text in the editor as a file. It owns the file's name, its encoding
+// and its modified mark, and New, Open, Save and Save as with the save question before the text
+// is replaced or closed. A failed save never loses the text or clears its mark.
+#pragma once
+
+#include <functional>
+
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+
+#include "app/message_seam.h"
+
+class QWidget;
+
+namespace corvane {
+
+class CodeEditor;
+struct MachineState;
+
+// What a file dialog is asked for; the handler returns the chosen path, or an empty string when
+// the user cancelled.
+struct FileDialogRequest {
+    enum class Mode { Open, Save } mode = Mode::Open;
+    QString title;
+    QString fileName; // the name the dialog starts with
+};
+using FileDialogHandler = std::function<QString(const FileDialogRequest&)>;
+
+// The desktop's own file dialog for program files, over `parent`.
+QString RunProgramFileDialog(QWidget* parent, const FileDialogRequest& request);
+
+class ProgramDocument : public QObject {
+    Q_OBJECT
+
+public:
+    // The name and the modified mark live in the machine state's document part, where the
+    // printouts and the run logic read them.
+    ProgramDocument(MachineState& m, CodeEditor& editor, QObject* parent = nullptr);
+
+    void setMessageHandler(MessageHandler handler) { m_showMessage = std::move(handler); }
+    void setFileDialogHandler(FileDialogHandler handler) { m_fileDialog = std::move(handler); }
+    // Called when New or Open replaces the text, before the new text is in the editor: the
+    // machine is reset for the new program.
+    void setMachineReset(std::function<void()> reset) { m_resetMachine = std::move(reset); }
+
+    QString fileName() const;
+    // "untitled" for a program that has never been saved.
+    QString displayName() const;
+    bool isModified() const;
+    // The text was edited (the editor's every change calls this).
+    void markModified();
+    // Takes `path` as the program's name without reading it: a file named on the command line
+    // that does not exist yet is saved there on the first Save.
+    void adoptName(const QString& path);
+    void clearModified();
+
+    // True when the current text may be replaced or closed: unchanged, answered No, or answered
+    // Yes and saved.
+    bool ConfirmDiscard();
+    void New();
+    // Asks for a file and opens it.
+    void Open();
+    // Opens `path` into the editor; a file that cannot be read is reported and changes nothing.
+    bool OpenFile(const QString& path);
+    // True when the text was written; a failure is reported and changes nothing.
+    bool Save();
+    bool SaveAs();
+
+signals:
+    // The name or the modified mark changed: the caption shows both.
+    void nameChanged();
+
+private:
+    QString AskSaveName();
+    bool WriteTo(const QString& path);
+    QMessageBox::StandardButton Show(const MessageRequest& request);
+
+    MachineState& m;
+    CodeEditor& m_editor;
+    MessageHandler m_showMessage;
+    FileDialogHandler m_fileDialog;
+    std::function<void()> m_resetMachine;
+    // The open file was not UTF-8; it is written back as Latin-1 while every character fits.
+    bool m_fileIsLatin1 = false;
+};
+
+} // namespace corvane
