@@ -12,6 +12,14 @@ if(text MATCHES "[^\n -~]")
     message(FATAL_ERROR "${INPUT}: the guide must be plain ASCII text (no tabs, no accents)")
 endif()
 
+# Markdown this script does not write would show one way in the program and another in the RTF:
+# stop instead.
+if(text MATCHES "(^|\n)(###|[0-9]+\\. |[*+>] |```|\\|)" OR text MATCHES "\\*\\*|__|\\]\\(")
+    message(FATAL_ERROR "${INPUT}: uses Markdown that readme.rtf cannot show (numbered or * "
+                        "lists, quotes, code blocks, tables, bold, links); keep to titles, "
+                        "headings, - lists, paragraphs and `code`")
+endif()
+
 # CMake lists are separated by semicolons and grouped by square brackets: those characters are
 # set aside while the text is handled line by line.
 string(ASCII 1 kSemicolon)

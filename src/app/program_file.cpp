@@ -15,24 +15,31 @@ namespace corvane {
 
 namespace {
 
-// Why the editor should not take `text` (line breaks as '\n'), or an empty string.
+// Why the editor should not take `text`, or an empty string. Line breaks are CR LF, LF or CR.
+// This runs before the line breaks are unified: QString::replace slows down far more than in
+// proportion to the number of replacements, and a text of millions of empty lines would take
+// many seconds just to be refused.
 QString CheckProgramShape(const QString &text) {
     qsizetype breaks = 0;
     qsizetype lineStart = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] != u'\n')
+        const bool atEnd = i == text.size();
+        if (!atEnd && text[i] != u'\n' && text[i] != u'\r')
             continue;
         if (i - lineStart > kMaxProgramLineChars)
             return QStringLiteral("line %1 is longer than %2 characters, far too long for an 8085 "
                                   "program")
                 .arg(breaks + 1)
                 .arg(kMaxProgramLineChars);
-        if (i < text.size())
-            ++breaks;
+        if (atEnd)
+            break;
+        ++breaks;
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
         lineStart = i + 1;
     }
     // The last line counts when it has text without a line break after it.
-    const qsizetype lines = breaks + (text.isEmpty() || text.endsWith(u'\n') ? 0 : 1);
+    const qsizetype lines = breaks + (lineStart < text.size() ? 1 : 0);
     if (lines > kMaxProgramLines)
         return QStringLiteral("it has more than %1 lines, far too many for an 8085 program")
             .arg(kMaxProgramLines);
@@ -83,11 +90,11 @@ std::optional<ProgramText> ReadProgramFile(const QString& path, QString& error) 
         program.text = QString::fromLatin1(bytes);
         program.latin1 = true;
     }
-    program.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    program.text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     error = CheckProgramShape(program.text);
     if (!error.isEmpty())
         return std::nullopt;
+    program.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    program.text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return program;
 }
 

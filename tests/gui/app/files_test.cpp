@@ -266,6 +266,11 @@ void FilesTest::programShapeLimits_data() {
     QTest::newRow("one_line_over")
         << QByteArray("NOP\r\n").repeated(kMaxProgramLines) + "HLT" << tooMany;
     QTest::newRow("empty_lines_over") << QByteArray("\r").repeated(kMaxProgramLines + 1) << tooMany;
+    QTest::newRow("crlf_counts_once") << QByteArray("\r\n").repeated(kMaxProgramLines) << QString();
+    QTest::newRow("mixed_breaks") << QByteArray("A\r\nB\nC\r").repeated(kMaxProgramLines / 3)
+                                  << QString();
+    QTest::newRow("crlf_lines_over")
+        << QByteArray("\r\n").repeated(kMaxProgramLines + 1) << tooMany;
 }
 
 void FilesTest::programShapeLimits() {
