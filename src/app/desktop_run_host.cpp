@@ -75,9 +75,7 @@ void DesktopRunHost::SetTStateText(std::string_view text) {
 
 void DesktopRunHost::ClearProgress() { m_views.runWindow()->clearProgress(); }
 
-void DesktopRunHost::SetStopCaption(std::string_view caption) {
-    m_views.runWindow()->setStopCaption(Latin1(caption));
-}
+void DesktopRunHost::SetRunPhase(RunPhase phase) { m_views.runWindow()->setRunPhase(phase); }
 
 void DesktopRunHost::SetMonitorChecks(bool memory, bool registers) {
     m_views.runWindow()->setMonitorChecks(memory, registers);

@@ -53,7 +53,7 @@ public:
     void SetStatusText(std::string_view text) override;
     void SetTStateText(std::string_view text) override;
     void ClearProgress() override;
-    void SetStopCaption(std::string_view caption) override;
+    void SetRunPhase(RunPhase phase) override;
     void SetMonitorChecks(bool memory, bool registers) override;
     void HideSimulationWindow() override;
     void ShowSimulationWindow() override;

@@ -9,11 +9,28 @@
 
 namespace corvane {
 
+// The phase of a simulation, which decides what the simulation window's one button does:
+// stop the assembly, pause the run, or close the window.
+enum class RunPhase { Compiling, Running, Finished };
+
+// The button's caption in each phase.
+constexpr std::string_view StopCaption(RunPhase phase) {
+    switch (phase) {
+    case RunPhase::Compiling:
+        return "Stop";
+    case RunPhase::Running:
+        return "Pause";
+    case RunPhase::Finished:
+        break;
+    }
+    return "Close";
+}
+
 class RunHost : public MachineHost {
 public:
     // Simulation window.
     virtual void ClearProgress() {}
-    virtual void SetStopCaption(std::string_view /*caption*/) {}
+    virtual void SetRunPhase(RunPhase /*phase*/) {}
     virtual void SetMonitorChecks(bool /*memory*/, bool /*registers*/) {}
     virtual void HideSimulationWindow() {}
     // Shows the simulation window modally; showing it performs Simulate().

@@ -99,7 +99,7 @@ void Simulate(MachineState &m, const InstructionSet &table, RunHost &host) {
     m.WarnedOpcodes.fill(false);
 
     auto finish = [&] {
-        host.SetStopCaption("Close");
+        host.SetRunPhase(RunPhase::Finished);
         host.RebuildMemoryGrid();
         host.ShowRegisters(false);
         if (m.BreakpointHit && m.Running)
@@ -111,7 +111,7 @@ void Simulate(MachineState &m, const InstructionSet &table, RunHost &host) {
         host.SetStatusText("Compiling code ...");
         m.Running = false; // a suspended program is abandoned
         host.AppendProgress("Compiling code ...");
-        host.SetStopCaption("Stop");
+        host.SetRunPhase(RunPhase::Compiling);
         host.Yield();
         if (!AssembleProgram(m, table, host)) {
             if (m.StopRequested) {
@@ -149,7 +149,7 @@ void Simulate(MachineState &m, const InstructionSet &table, RunHost &host) {
         m.PC = static_cast<std::uint16_t>(m.EntryAddress);
         m.CurrentLine = 0;
     }
-    host.SetStopCaption("Pause");
+    host.SetRunPhase(RunPhase::Running);
     host.SetStatusText("Running ...");
     host.SetTStateText("T states : ??");
     host.Yield();

@@ -49,20 +49,25 @@ FindDialog::FindDialog(CodeEditor& editor, QWidget* parent) : QDialog(parent), e
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::hide);
 }
 
+void FindDialog::setMode(Mode mode) {
+    mode_ = mode;
+    setWindowTitle(mode == Mode::Find ? QStringLiteral("Find") : QStringLiteral("Replace"));
+}
+
 void FindDialog::showFind() {
-    setWindowTitle(QStringLiteral("Find"));
+    setMode(Mode::Find);
     exec();
 }
 
 void FindDialog::showReplace() {
-    setWindowTitle(QStringLiteral("Replace"));
+    setMode(Mode::Replace);
     exec();
 }
 
 void FindDialog::showEvent(QShowEvent* event) {
     matchCount_ = 0;
     replaceCount_ = 0;
-    const bool replaceMode = windowTitle() != QStringLiteral("Find");
+    const bool replaceMode = mode_ == Mode::Replace;
     btnReplace_->setEnabled(replaceMode);
     btnReplaceAll_->setEnabled(replaceMode);
     txtReplace_->setEnabled(replaceMode);

@@ -1,5 +1,5 @@
-// Find and Replace over the source editor (`dlgFind`). One dialog serves both: its caption,
-// "Find" or "Replace", is its mode. Searches go forward from the end of the current selection,
+// Find and Replace over the source editor (`dlgFind`). One dialog serves both modes, and its
+// caption names the mode it is in. Searches go forward from the end of the current selection,
 // case-insensitively, and never wrap to the start.
 #pragma once
 
@@ -20,9 +20,14 @@ class FindDialog : public QDialog {
 public:
     explicit FindDialog(CodeEditor& editor, QWidget* parent = nullptr);
 
+    enum class Mode { Find, Replace };
+
     // Opens the dialog in find or replace mode (modal; returns when it is closed).
     void showFind();
     void showReplace();
+    // Sets the mode and its caption without opening the dialog.
+    void setMode(Mode mode);
+    Mode mode() const { return mode_; }
 
     // 1 when the next match was found and selected, 0 otherwise.
     int FindNext();
@@ -59,6 +64,7 @@ private:
     QPushButton* btnFind_;
     QPushButton* btnReplace_;
     QPushButton* btnReplaceAll_;
+    Mode mode_ = Mode::Find;
     int matchCount_ = 0;
     int replaceCount_ = 0;
 };

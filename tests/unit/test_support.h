@@ -79,7 +79,7 @@ public:
         ++simulationWindows;
         if (onShowSimulationWindow) onShowSimulationWindow();
     }
-    void SetStopCaption(std::string_view caption) override { captions.emplace_back(caption); }
+    void SetRunPhase(RunPhase phase) override { captions.emplace_back(StopCaption(phase)); }
     void SetMonitorChecks(bool memory, bool registers) override {
         monitorChecks.emplace_back(memory, registers);
     }

@@ -100,7 +100,7 @@ void RunWindow::performSimulation() {
 }
 
 void RunWindow::btnStop_Click() {
-    if (m_btnStop->text() == "Close") {
+    if (m_phase == RunPhase::Finished) {
         hideWindow();
     } else {
         m.StopRequested = true;
@@ -127,7 +127,11 @@ void RunWindow::appendProgress(const QString& line) {
     m_lstProgress->scrollToBottom();
 }
 
-void RunWindow::setStopCaption(const QString& caption) { m_btnStop->setText(caption); }
+void RunWindow::setRunPhase(RunPhase phase) {
+    m_phase = phase;
+    const std::string_view caption = StopCaption(phase);
+    m_btnStop->setText(QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())));
+}
 
 void RunWindow::setMonitorChecks(bool memory, bool registers) {
     m_chkMonitorReg->setChecked(registers);

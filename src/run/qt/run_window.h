@@ -1,5 +1,5 @@
 // frmRun, the simulation window: the message list, the two monitoring check boxes and the one
-// button whose caption is the window's state. It performs no simulation itself: each time it is
+// button, whose action and caption follow the simulation's phase. It performs no simulation itself: each time it is
 // shown it calls the simulation it was given, after it has become visible.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include "model/machine_state.h"
+#include "run/run_host.h"
 
 class QCheckBox;
 class QLabel;
@@ -31,7 +32,8 @@ public:
 
     void clearProgress();
     void appendProgress(const QString& line);
-    void setStopCaption(const QString& caption);
+    void setRunPhase(RunPhase phase);
+    RunPhase runPhase() const { return m_phase; }
     void setMonitorChecks(bool memory, bool registers);
     void hideWindow();
 
@@ -61,6 +63,7 @@ private:
     QCheckBox* m_chkMonitorMem = nullptr;
     QCheckBox* m_chkMonitorReg = nullptr;
     QPushButton* m_btnStop = nullptr;
+    RunPhase m_phase = RunPhase::Compiling;
     bool m_positioned = false;
     bool m_activationPending = false;
     bool m_simulating = false;

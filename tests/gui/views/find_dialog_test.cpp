@@ -29,7 +29,8 @@ private:
         editor_->setTextCursor(cursor);
     }
     void openIn(const QString& mode) {
-        dialog_->setWindowTitle(mode);
+        dialog_->setMode(mode == "Find" ? FindDialog::Mode::Find : FindDialog::Mode::Replace);
+        QCOMPARE(dialog_->windowTitle(), mode);
         dialog_->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog_));
     }
