@@ -11,7 +11,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-#include "app/splash_window.h"
+#include "app/branding.h"
 #include "app/version.h"
 
 namespace corvane {
@@ -19,16 +19,6 @@ namespace corvane {
 namespace {
 
 constexpr int kLogoSide = 64;
-
-void StyleAsLink(QLabel* label) {
-    QFont font = label->font();
-    font.setUnderline(true);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::blue);
-    label->setPalette(palette);
-    label->setCursor(Qt::PointingHandCursor);
-}
 
 } // namespace
 

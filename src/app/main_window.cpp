@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/about_window.h"
+#include "app/branding.h"
 #include "app/desktop_integration.h"
 #include "app/desktop_run_host.h"
 #include "app/printing.h"

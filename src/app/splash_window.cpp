@@ -7,23 +7,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScreen>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
+#include "app/branding.h"
 #include "app/version.h"
 #include "model/machine_state.h"
-
-// The logo lives in a resource file of a static library, which has to be registered by name
-// before its first use, from outside any namespace.
-static void InitBrandingResource() {
-    static bool done = false;
-    if (done)
-        return;
-    Q_INIT_RESOURCE(branding);
-    done = true;
-}
 
 namespace corvane {
 
@@ -32,24 +21,6 @@ namespace {
 constexpr int kLogoSide = 96;
 
 } // namespace
-
-QLabel* AddLabel(QWidget* parent, const char* name, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-QPixmap LogoPixmap(int side) {
-    InitBrandingResource();
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(QStringLiteral(":/branding/logo.svg"));
-    if (renderer.isValid()) {
-        QPainter painter(&pixmap);
-        renderer.render(&painter);
-    }
-    return pixmap;
-}
 
 SplashWindow::SplashWindow(MachineState& machine, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
@@ -96,13 +67,7 @@ SplashWindow::SplashWindow(MachineState& machine, QWidget* mainWindow)
                  QStringLiteral("Copy and share it freely, unchanged; it comes with no warranty."));
 
     m_lblURL = AddLabel(m_fraSplash, "lblURL", QString::fromLatin1(kWebAddress));
-    QFont linkFont = m_lblURL->font();
-    linkFont.setUnderline(true);
-    m_lblURL->setFont(linkFont);
-    QPalette linkPalette = m_lblURL->palette();
-    linkPalette.setColor(QPalette::WindowText, Qt::blue);
-    m_lblURL->setPalette(linkPalette);
-    m_lblURL->setCursor(Qt::PointingHandCursor);
+    StyleAsLink(m_lblURL);
 
     auto* grid = new QGridLayout(m_fraSplash);
     grid->setContentsMargins(18, 18, 18, 14);

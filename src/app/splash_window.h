@@ -17,13 +17,6 @@ namespace corvane {
 
 struct MachineState;
 
-// The program's logo (an SVG resource) drawn at `side` x `side` pixels; the splash and the
-// About box show the same picture.
-QPixmap LogoPixmap(int side);
-
-// A label with its object name, as the splash and the About box lay theirs out.
-QLabel* AddLabel(QWidget* parent, const char* name, const QString& text);
-
 class SplashWindow : public QWidget {
     Q_OBJECT
 

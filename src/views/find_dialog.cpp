@@ -9,7 +9,7 @@
 #include <QTextDocument>
 
 #include "views/code_editor.h"
-#include "views/memory_dialogs.h"
+#include "views/select_all_on_focus.h"
 
 namespace corvane {
 

@@ -16,23 +16,11 @@
 #include "model/machine_state.h"
 #include "model/memory_blocks.h"
 #include "views/memory_grid.h"
+#include "views/select_all_on_focus.h"
 
 namespace corvane {
 
 namespace {
-
-// Selects the box's text once the focus has arrived; a mouse click that gave the focus would
-// otherwise place the caret over the selection straight away.
-class SelectAllFilter : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn)
-            if (auto* box = qobject_cast<QLineEdit*>(watched))
-                QTimer::singleShot(0, box, [box] { box->selectAll(); });
-        return false;
-    }
-};
 
 QLineEdit* MakeBox(const char* name, int maxLength, QWidget* parent) {
     auto* box = new QLineEdit(parent);
@@ -63,8 +51,6 @@ long LeadingDecimal(const QString& text) {
 }
 
 } // namespace
-
-void SelectAllOnFocus(QLineEdit* box) { box->installEventFilter(new SelectAllFilter(box)); }
 
 MemoryDialog::MemoryDialog(MachineState& m, MemoryGrid& grid, QWidget* parent)
     : QDialog(parent), m_(m), grid_(grid) {

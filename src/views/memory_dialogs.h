@@ -16,8 +16,6 @@ namespace corvane {
 struct MachineState;
 class MemoryGrid;
 
-// Makes a line edit select all of its text whenever it gains the focus, so typing replaces it.
-void SelectAllOnFocus(QLineEdit* box);
 
 class MemoryDialog : public QDialog {
     Q_OBJECT

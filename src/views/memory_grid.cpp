@@ -12,6 +12,7 @@
 #include "model/hex_text.h"
 #include "model/machine_state.h"
 #include "views/memory_grid_model.h"
+#include "views/select_all_on_focus.h"
 
 namespace corvane {
 
@@ -39,6 +40,7 @@ MemoryGrid::MemoryGrid(MachineState& m, MachineHost& host, QWidget* parent)
     entry_->setFrame(false);
     entry_->hide();
     entry_->installEventFilter(this);
+    SelectAllOnFocus(entry_);
 
     connect(this, &QAbstractItemView::clicked, this, [this] { ShowDirectEntry(); });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
@@ -167,11 +169,6 @@ bool MemoryGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched != entry_) return QTableView::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn:
-        entry_->selectAll();
-        // Once more after a focusing click has placed the caret.
-        QTimer::singleShot(0, entry_, [this] {
-            if (entry_->hasFocus()) entry_->selectAll();
-        });
         KeepEntryVisible = false;
         break;
     case QEvent::FocusOut:

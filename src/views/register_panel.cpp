@@ -1,4 +1,5 @@
 #include "views/register_panel.h"
+#include "views/select_all_on_focus.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -40,6 +41,7 @@ RegisterPanel::RegisterPanel(MachineState& m, QWidget* parent) : QGroupBox(paren
         auto* box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("txtReg%1").arg(i));
         box->installEventFilter(this);
+        SelectAllOnFocus(box);
         boxes_[static_cast<std::size_t>(i)] = box;
         if (i == kBoxDummy) {
             // The M slot holds no register: its box exists only to keep the indexes aligned.
@@ -279,14 +281,6 @@ bool RegisterPanel::eventFilter(QObject* watched, QEvent* event) {
         QLineEdit* box = boxes_[static_cast<std::size_t>(i)];
         if (watched != box) continue;
         switch (event->type()) {
-        case QEvent::FocusIn:
-            // Selected now and again once the focusing click has placed the caret, so that
-            // typing replaces the old value.
-            box->selectAll();
-            QTimer::singleShot(0, box, [box] {
-                if (box->hasFocus()) box->selectAll();
-            });
-            break;
         case QEvent::FocusOut:
             if (i != kBoxDummy) canonicalizeBox(i);
             break;

@@ -1,0 +1,46 @@
+#include "app/branding.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QSvgRenderer>
+
+// The logo lives in a resource file of a static library, which has to be registered by name
+// before its first use, from outside any namespace.
+static void InitBrandingResource() {
+    static bool done = false;
+    if (done) return;
+    Q_INIT_RESOURCE(branding);
+    done = true;
+}
+
+namespace corvane {
+
+QPixmap LogoPixmap(int side) {
+    InitBrandingResource();
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(QStringLiteral(":/branding/logo.svg"));
+    if (renderer.isValid()) {
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+    }
+    return pixmap;
+}
+
+QLabel* AddLabel(QWidget* parent, const char* name, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+void StyleAsLink(QLabel* label) {
+    QFont font = label->font();
+    font.setUnderline(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::blue);
+    label->setPalette(palette);
+    label->setCursor(Qt::PointingHandCursor);
+}
+
+} // namespace corvane
