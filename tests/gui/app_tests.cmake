@@ -1,9 +1,8 @@
 # Tests of the desktop program: the real main window and its windows, driven with key clicks
-# on Qt's offscreen platform. Every app/*_test.cpp is one test executable.
-file(GLOB app_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/app/*_test.cpp)
-foreach(source ${app_test_sources})
-    get_filename_component(name ${source} NAME_WE)
-    add_executable(app_${name} ${source})
+# on Qt's offscreen platform, one test executable each.
+foreach(test commands files main_window_flows printing shutdown_runaway splash_about)
+    set(name ${test}_test)
+    add_executable(app_${name} ${CMAKE_CURRENT_LIST_DIR}/app/${name}.cpp)
     target_link_libraries(app_${name} PRIVATE corvane_app_lib Qt6::Test)
     target_compile_definitions(app_${name} PRIVATE
         CORVANE_INSTSET_PATH="${CMAKE_SOURCE_DIR}/data/InstSet.Dat"
