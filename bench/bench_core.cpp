@@ -48,7 +48,7 @@ const char* kBubbleSort =
     "        HLT\r\n";
 
 void RunProgram(const char* name, const std::string& source, const InstructionSet& table, bool monitorMemory) {
-    bench::EditorHost host;
+    MachineHost host;
     std::string error;
     const auto machine = bench::AssembledMachine(table, host, source, error);
     if (!machine) {
@@ -94,11 +94,11 @@ void AssembleLarge(const InstructionSet& table) {
         }
     }
     auto machine = std::make_unique<MachineState>();
-    bench::EditorHost host;
     InitMachineState(*machine);
-    host.text = source;
     const double start = Now();
-    const bool ok = AssembleProgram(*machine, table, host);
+    const AssembledProgram program = AssembleProgram(source, table, machine->StartAddress);
+    LoadProgram(*machine, program);
+    const bool ok = program.ok();
     const double elapsed = Now() - start;
     std::printf("%-28s %12d lines        %8.2f M lines/s   (%.3f s%s)\n", "assembler, 60,000 lines",
                 machine->LineCount, machine->LineCount / elapsed / 1e6, elapsed, ok ? "" : ", FAILED");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "assembler/assemble_program.h"
+#include "model/assembled_program.h"
 #include "model/instruction_set.h"
 #include "model/machine_state.h"
 
@@ -29,23 +30,17 @@ inline std::string CountingLoop(const std::string& outer) {
            "        HLT\r\n";
 }
 
-// A host that only holds the editor text the assembler reads.
-class EditorHost : public MachineHost {
-public:
-    std::string text;
-    std::string EditorText() override { return text; }
-};
-
 // A machine after start-up with `source` assembled into it, or nothing when the source does
 // not assemble (the error is in `error`).
-inline std::unique_ptr<MachineState> AssembledMachine(const InstructionSet& table, EditorHost& host,
+inline std::unique_ptr<MachineState> AssembledMachine(const InstructionSet& table, MachineHost& host,
                                                       const std::string& source, std::string& error) {
     auto machine = std::make_unique<MachineState>();
     InitMachineState(*machine);
     ResetCPU(*machine, host, false);
-    host.text = source;
-    if (!AssembleProgram(*machine, table, host)) {
-        error = machine->CompileErrorText;
+    const AssembledProgram program = AssembleProgram(source, table, machine->StartAddress);
+    LoadProgram(*machine, program);
+    if (!program.ok()) {
+        error = program.errorText;
         return nullptr;
     }
     return machine;

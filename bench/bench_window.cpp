@@ -52,7 +52,7 @@ struct Measure {
 
 // The engine alone, as the run loop of a simulation drives it, with a host that does nothing.
 Measure RunEngine(const InstructionSet& table, const std::string& source, bool monitorMemory) {
-    corvane::bench::EditorHost host;
+    corvane::MachineHost host;
     std::string error;
     const auto machine = corvane::bench::AssembledMachine(table, host, source, error);
     if (!machine) {

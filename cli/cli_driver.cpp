@@ -8,10 +8,12 @@
 
 #include "assembler/assemble_program.h"
 #include "assembler/encode_line.h"
+#include "model/assembled_program.h"
 #include "model/hex_text.h"
 #include "model/instruction_set.h"
 #include "model/machine_state.h"
 #include "model/program_limits.h"
+#include "model/text_helpers.h"
 #include "run/simulation.h"
 
 namespace corvane {
@@ -22,29 +24,16 @@ constexpr const char *kUsage = "usage: corvane-cli run FILE.85 [--set ADDR=HH[,H
                                "START-END]... [--max-steps N]\n"
                                "       corvane-cli asm FILE.85 [--listing]\n";
 
-// The driver's stand-in for the editor and the windows: the text lives here, warnings go to
-// standard error.
+// The driver's stand-in for the windows: warnings go to standard error.
 class CliHost : public MachineHost {
 public:
     explicit CliHost(std::ostream &err) : m_err(err) {}
-    std::string text;
 
-    std::string EditorText() override { return text; }
     void AppendProgress(std::string_view line) override { m_err << line << '\n'; }
 
 private:
     std::ostream &m_err;
 };
-
-std::optional<std::uint32_t> ParseHex(std::string_view text, std::uint32_t limit) {
-    std::uint32_t value = 0;
-    if (text.empty())
-        return std::nullopt;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    if (ec != std::errc{} || end != text.data() + text.size() || value > limit)
-        return std::nullopt;
-    return value;
-}
 
 struct MemoryPatch {
     std::uint16_t address;
@@ -59,14 +48,14 @@ std::optional<MemoryPatch> ParseSet(std::string_view value) {
     const auto equals = value.find('=');
     if (equals == std::string_view::npos)
         return std::nullopt;
-    const auto address = ParseHex(value.substr(0, equals), 0xFFFF);
+    const auto address = ParseHexDigits(value.substr(0, equals), 0xFFFF);
     if (!address)
         return std::nullopt;
     MemoryPatch patch{static_cast<std::uint16_t>(*address), {}};
     std::string_view bytes = value.substr(equals + 1);
     while (true) {
         const auto comma = bytes.find(',');
-        const auto value = ParseHex(bytes.substr(0, comma), 0xFF);
+        const auto value = ParseHexDigits(bytes.substr(0, comma), 0xFF);
         if (!value)
             return std::nullopt;
         patch.bytes.push_back(static_cast<std::uint8_t>(*value));
@@ -81,8 +70,8 @@ std::optional<DumpRange> ParseDump(std::string_view value) {
     const auto dash = value.find('-');
     if (dash == std::string_view::npos)
         return std::nullopt;
-    const auto first = ParseHex(value.substr(0, dash), 0xFFFF);
-    const auto last = ParseHex(value.substr(dash + 1), 0xFFFF);
+    const auto first = ParseHexDigits(value.substr(0, dash), 0xFFFF);
+    const auto last = ParseHexDigits(value.substr(dash + 1), 0xFFFF);
     if (!first || !last || *last < *first)
         return std::nullopt;
     return DumpRange{static_cast<std::uint16_t>(*first), static_cast<std::uint16_t>(*last)};
@@ -185,30 +174,6 @@ void PrintListing(const MachineState &m, const InstructionSet &table, const std:
 
 } // namespace
 
-std::string NormalizeLineEnds(const std::string &text) {
-    // Sized exactly first: every CR or LF not part of a CR LF gains one character.
-    std::size_t size = text.size();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        else if (text[i] == '\r' || text[i] == '\n')
-            ++size;
-    }
-    std::string normalized;
-    normalized.reserve(size);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char ch = text[i];
-        if (ch == '\r' || ch == '\n') {
-            normalized += "\r\n";
-            if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            normalized += ch;
-        }
-    }
-    return normalized;
-}
-
 // The stream that took the results: a full disk or a closed pipe shows only here, once the
 // buffered output is flushed, and must not pass for success.
 bool FinishOutput(std::ostream &out, std::ostream &err) {
@@ -292,24 +257,30 @@ int RunCli(const std::vector<std::string> &args, const std::string &dataDirector
         for (std::size_t i = 0; i < patch.bytes.size(); ++i)
             WriteMemory(m, host, static_cast<std::uint16_t>(patch.address + i), patch.bytes[i]);
 
-    if (!ReadProgram(path, host.text, err))
+    std::string text;
+    if (!ReadProgram(path, text, err))
         return kCliUsageError;
+    // As the editor hands its text to the assembler: always ending in a line break.
+    if (text.empty() || text.back() != '\n')
+        text += "\r\n";
     m.StopRequested = false;
-    if (!AssembleProgram(m, table, host)) {
-        const int line = LineNumberAt(host.text, m.ErrorLineStart);
-        const auto lineEnd = host.text.find("\r\n", static_cast<std::size_t>(m.ErrorLineStart));
+    const AssembledProgram program = AssembleProgram(text, table, m.StartAddress);
+    LoadProgram(m, program);
+    if (!program.ok()) {
+        const int line = LineNumberAt(text, m.ErrorLineStart);
+        const auto lineEnd = text.find("\r\n", static_cast<std::size_t>(m.ErrorLineStart));
         err << "Compiler error : " << m.CompileErrorText << '\n'
             << "Line " << line << ": "
-            << host.text.substr(static_cast<std::size_t>(m.ErrorLineStart),
-                                lineEnd == std::string::npos
-                                    ? std::string::npos
-                                    : lineEnd - static_cast<std::size_t>(m.ErrorLineStart))
+            << text.substr(static_cast<std::size_t>(m.ErrorLineStart),
+                           lineEnd == std::string::npos
+                               ? std::string::npos
+                               : lineEnd - static_cast<std::size_t>(m.ErrorLineStart))
             << '\n';
         return kCliAssemblyError;
     }
     if (!run) {
         if (listing)
-            PrintListing(m, table, host.text, out);
+            PrintListing(m, table, text, out);
         return FinishOutput(out, err) ? kCliHalted : kCliUsageError;
     }
     if (m.EntryAddress == -1) {

@@ -21,7 +21,4 @@ enum CliStatus {
 int RunCli(const std::vector<std::string> &args, const std::string &dataDirectory,
            std::ostream &out, std::ostream &err);
 
-// Program text with any of CR LF, LF or CR line ends, rewritten with CR LF.
-std::string NormalizeLineEnds(const std::string &text);
-
 } // namespace corvane

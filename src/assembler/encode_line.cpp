@@ -1,5 +1,6 @@
 #include "assembler/encode_line.h"
 
+#include "assembler/tokenize_line.h"
 #include "model/hex_text.h"
 
 namespace corvane {
@@ -54,14 +55,11 @@ std::int64_t ParseNumber(std::string_view text) {
         return -1;
     std::int64_t value = 0;
     for (char ch : text) {
-        int digit;
-        if (ch >= '0' && ch <= '9') {
-            digit = ch - '0';
-        } else if (suffixed && ch >= 'A' && ch <= 'F') {
-            digit = ch - 'A' + 10;
-        } else {
+        // Letters count only with the H suffix, and only in upper case: the assembler
+        // upper-cases each line first, so lower case here means a caller's mistake.
+        const int digit = HexDigitValue(ch);
+        if (digit < 0 || (digit > 9 && (!suffixed || ch > 'F')))
             return -1;
-        }
         value = value >= kSaturated ? kSaturated : value * 16 + digit;
     }
     return value;
@@ -90,39 +88,30 @@ int InstructionLength(const InstructionSet &table, std::uint8_t op) {
 }
 
 EncodedLine EncodeLine(std::string_view line, const InstructionSet &table) {
+    return EncodeLine(line, SplitLine(line), table);
+}
+
+EncodedLine EncodeLine(std::string_view line, const LineParts &parts, const InstructionSet &table) {
     EncodedLine encoded;
 
-    if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
-        const std::string_view label = line.substr(0, colon);
+    if (parts.label.present()) {
+        const std::string_view label = parts.label.in(line);
         if (label.find(' ') != std::string_view::npos || label.size() < 3) {
             encoded.errorText = "Invalid label name";
             return encoded;
         }
         encoded.lineLabel = std::string(label);
-        line = TrimWhite(line.substr(colon + 1));
-        if (line.empty()) {
+        if (!parts.mnemonic.present()) {
             encoded.kind = EncodedLine::Kind::LabelOnly;
             return encoded;
         }
     }
 
-    // Only a blank separates the mnemonic from its operands; a tab does not.
-    std::string_view mnemonic = line;
-    std::string_view operandText;
-    if (const std::size_t blank = line.find(' '); blank != std::string_view::npos) {
-        mnemonic = line.substr(0, blank);
-        operandText = TrimWhite(line.substr(blank + 1));
-    }
-    mnemonic = TrimWhite(mnemonic);
-
+    const std::string_view mnemonic = parts.mnemonic.in(line);
+    const std::string_view firstText = parts.firstOperand.in(line);
+    const std::string_view secondText = parts.secondOperand.in(line);
     Operand first, second;
-    std::string_view firstText;
-    if (!operandText.empty()) {
-        const std::size_t comma = operandText.find(',');
-        firstText = TrimWhite(operandText.substr(0, comma));
-        const std::string_view secondText = comma == std::string_view::npos
-                                                ? std::string_view{}
-                                                : TrimWhite(operandText.substr(comma + 1));
+    if (parts.firstOperand.present()) {
         first = ClassifyOperand(firstText, true);
         if (!secondText.empty())
             second = ClassifyOperand(secondText, false);

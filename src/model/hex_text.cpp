@@ -20,7 +20,7 @@ std::string HexPad(std::uint64_t value, int width) {
     return PadLeft(digits, width);
 }
 
-static int HexDigitValue(char ch) {
+int HexDigitValue(char ch) {
     if (ch >= '0' && ch <= '9')
         return ch - '0';
     if (ch >= 'A' && ch <= 'F')
@@ -28,6 +28,22 @@ static int HexDigitValue(char ch) {
     if (ch >= 'a' && ch <= 'f')
         return ch - 'a' + 10;
     return -1;
+}
+
+std::optional<std::uint32_t> ParseHexDigits(std::string_view text, std::uint32_t limit) {
+    if (text.empty())
+        return std::nullopt;
+    // Checked after every digit, in 64 bits, so that no value can wrap round below the limit.
+    std::uint64_t value = 0;
+    for (char ch : text) {
+        const int digit = HexDigitValue(ch);
+        if (digit < 0)
+            return std::nullopt;
+        value = value * 16 + static_cast<std::uint64_t>(digit);
+        if (value > limit)
+            return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
 }
 
 bool IsHex4(std::string_view text) {

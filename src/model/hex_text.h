@@ -1,8 +1,10 @@
 // Small text helpers shared by every part of the program: fixed-width upper-case hexadecimal
-// for bytes and addresses, the four-digit address test of the dialogs, and blank/tab trimming.
+// for bytes and addresses, the one reading of a hexadecimal digit, the four-digit address test
+// of the dialogs, and blank/tab trimming.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,13 @@ std::string PadLeft(std::string_view text, int width);
 
 // Upper-case hexadecimal of `value`, zero-padded, or cut to its last `width` digits.
 std::string HexPad(std::uint64_t value, int width);
+
+// The value of one hexadecimal digit in either case, or -1 when `ch` is none.
+int HexDigitValue(char ch);
+
+// The value of `text` when it is nothing but hexadecimal digits (either case, no prefix, no
+// blanks) and at most `limit`; nothing otherwise, also for an empty text.
+std::optional<std::uint32_t> ParseHexDigits(std::string_view text, std::uint32_t limit);
 
 // True when `text` is exactly four hexadecimal digits, in either case.
 bool IsHex4(std::string_view text);

@@ -1,11 +1,11 @@
 #include "model/instruction_set.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 
 #include "model/hex_text.h"
 #include "model/machine_host.h"
+#include "model/text_helpers.h"
 
 namespace corvane {
 
@@ -19,32 +19,10 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-std::string UpperCase(std::string_view text) {
-    std::string upper(text);
-    for (char &ch : upper)
-        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return upper;
-}
-
 // Reads the opcode field: hexadecimal digits only, 00 to FF. Returns -1 when it is not.
 int ParseOpcodeField(std::string_view field) {
-    field = TrimBlanks(field);
-    if (field.empty())
-        return -1;
-    int value = 0;
-    for (char ch : field) {
-        const int digit = std::isxdigit(static_cast<unsigned char>(ch))
-                              ? (std::isdigit(static_cast<unsigned char>(ch))
-                                     ? ch - '0'
-                                     : std::toupper(static_cast<unsigned char>(ch)) - 'A' + 10)
-                              : -1;
-        if (digit < 0)
-            return -1;
-        value = value * 16 + digit;
-        if (value > 0xFF)
-            return -1;
-    }
-    return value;
+    const auto value = ParseHexDigits(TrimBlanks(field), 0xFF);
+    return value ? static_cast<int>(*value) : -1;
 }
 
 // The decimal number at the start of the field, leading blanks ignored, taken as 16 bits.

@@ -22,7 +22,8 @@ public:
     // Let the user interface process pending events once.
     virtual void Yield() {}
 
-    // Source editor. Positions count characters of the CR LF text, from 0.
+    // Source editor. Positions count characters of the CR LF text, from 0. The text is read,
+    // and given its missing final line break, only by the compile step of a simulation.
     virtual std::string EditorText() { return {}; }
     // Add one line break after the editor's last character (an edit of the text). The rest of
     // the text is left exactly as the user typed it.

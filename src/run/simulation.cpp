@@ -3,9 +3,9 @@
 #include <chrono>
 #include <cmath>
 
-#include "assembler/assemble_program.h"
 #include "engine/execute_inline.h"
 #include "model/hex_text.h"
+#include "run/assemble_editor_text.h"
 
 namespace corvane {
 
@@ -113,7 +113,7 @@ void Simulate(MachineState &m, const InstructionSet &table, RunHost &host) {
         host.AppendProgress("Compiling code ...");
         host.SetRunPhase(RunPhase::Compiling);
         host.Yield();
-        if (!AssembleProgram(m, table, host)) {
+        if (!AssembleEditorText(m, table, host)) {
             if (m.StopRequested) {
                 host.AppendProgress("Compiler halted by user !");
                 host.SetStatusText("Compiler halted by user !");

@@ -13,6 +13,7 @@
 
 #include "model/hex_text.h"
 #include "model/machine_state.h"
+#include "model/text_helpers.h"
 
 namespace corvane {
 
@@ -21,12 +22,6 @@ namespace {
 // The last n characters of text (all of it when shorter).
 std::string LastChars(const std::string& text, std::size_t n) {
     return text.size() > n ? text.substr(text.size() - n) : text;
-}
-
-std::string Upper(std::string text) {
-    for (char& ch : text)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    return text;
 }
 
 const QColor kChangedColour(192, 0, 0);
@@ -215,7 +210,7 @@ void RegisterPanel::commitBox(int index) {
     const std::uint32_t value = LeadingHexValue(text);
     // Valid exactly when the text is up to n hexadecimal digits and nothing else.
     const auto n = static_cast<std::size_t>(box->maxLength());
-    if (LastChars("0000" + HexPad(value, 8), n) != LastChars("0000" + Upper(text), n)) return;
+    if (LastChars("0000" + HexPad(value, 8), n) != LastChars("0000" + UpperCase(text), n)) return;
 
     if (index == kBoxFlags) {
         m_.Flags = static_cast<std::uint8_t>(value);

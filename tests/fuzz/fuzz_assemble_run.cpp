@@ -8,6 +8,7 @@
 
 #include "assembler/assemble_program.h"
 #include "engine/execute.h"
+#include "model/assembled_program.h"
 #include "model/instruction_set.h"
 #include "model/machine_state.h"
 
@@ -15,11 +16,12 @@ namespace {
 
 using namespace corvane;
 
+// Checks that every dump cell and editor range the engine asks for exists. `text` is the
+// assembled text, for the range check.
 class FuzzHost : public MachineHost {
 public:
     explicit FuzzHost(const MachineState& m) : m_m(m) {}
     std::string text;
-    std::string EditorText() override { return text; }
     void UpdateDumpCell(int row, int column, std::uint8_t) override {
         if (row < 1 || row > m_m.MemRowCount || column < 1 || column >= 2 * m_m.MemColCount || column % 2 == 0)
             std::abort();
@@ -53,8 +55,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Overlapping dump pairs near the top of memory exercise the cell mapping.
     m.MemColAddress = {0xFFF0, 0x1000, 0x1008};
     host.text.assign(reinterpret_cast<const char*>(data), size);
+    // The text as the editor hands it over: ending in a line break.
+    if (host.text.empty() || host.text.back() != '\n') host.text += "\r\n";
 
-    if (!AssembleProgram(m, Table(), host)) {
+    const AssembledProgram program = AssembleProgram(host.text, Table(), m.StartAddress);
+    LoadProgram(m, program);
+    std::size_t previousEnd = 0;
+    for (const CodeSegment& segment : program.segments) {
+        // Ascending, apart, not empty, and inside memory.
+        if (segment.bytes.empty() || segment.address < previousEnd ||
+            segment.address + segment.bytes.size() > 0x10000)
+            std::abort();
+        previousEnd = segment.address + segment.bytes.size() + 1;
+    }
+    if (!program.ok()) {
         if (m.CompileErrorText.empty() || m.ErrorLineStart < 0 || m.ErrorLineStart > m.ErrorLineEnd ||
             static_cast<std::size_t>(m.ErrorLineEnd) > host.text.size())
             std::abort();

@@ -5,6 +5,7 @@
 #include "assembler/assemble_program.h"
 #include "assembler/encode_line.h"
 #include "model/hex_text.h"
+#include "run/assemble_editor_text.h"
 #include "test_support.h"
 
 namespace corvane {
@@ -177,7 +178,6 @@ TEST(AssembleProgram, WorkedExampleByteForByte) {
     EXPECT_EQ(m.EntryAddress, 0x2000);
     EXPECT_EQ(m.Breakpoints, std::vector<int>{0x2006});
     EXPECT_FALSE(m.NeedsCompile);
-    EXPECT_EQ(machine.host.LastStatus(), "");
     EXPECT_EQ(m.Memory[0x1FFF], 0); // nothing outside the code
     EXPECT_EQ(m.Memory[0x2007], 0);
 }
@@ -219,11 +219,37 @@ TEST_P(AssembleErrorTest, ReportsTextAndLineRange) {
 
 INSTANTIATE_TEST_SUITE_P(Errors, AssembleErrorTest, ::testing::ValuesIn(kErrorCases), CaseName);
 
-TEST(AssembleProgram, EncoderErrorSetsCompileErrorStatus) {
-    Machine machine("FOO\r\n");
-    EXPECT_FALSE(machine.Assemble());
-    EXPECT_EQ(machine.host.status, (std::vector<std::string>{"Compiling ...", "Compile error"}));
+// The compile step of a simulation: the status texts it leaves. Only a line that does not encode
+// says "Compile error"; the simulation then shows the message itself.
+struct EditorStatusCase {
+    const char* name;
+    const char* source;
+    bool stop; // Stop pressed at the first yield
+    bool assembles;
+    std::vector<std::string> status;
+};
+
+std::string NopLines(int count);
+
+const EditorStatusCase kEditorStatusCases[] = {
+    {"assembled_clears_the_status", "NOP\r\n", false, true, {"Compiling ...", ""}},
+    {"encoder_error", "FOO\r\n", false, false, {"Compiling ...", "Compile error"}},
+    {"duplicate_label_says_nothing_more", "ABC: NOP\r\nABC: NOP\r\n", false, false, {"Compiling ..."}},
+    {"unknown_label_says_nothing_more", "JMP GONE\r\n", false, false, {"Compiling ..."}},
+    {"stopped_says_nothing_more", nullptr, true, false, {"Compiling ..."}},
+};
+
+class EditorStatusTest : public ::testing::TestWithParam<EditorStatusCase> {};
+
+TEST_P(EditorStatusTest, LeavesTheStatusText) {
+    Machine machine(GetParam().source ? GetParam().source : NopLines(150));
+    if (GetParam().stop) machine.host.onYield = [&](int) { machine.m.StopRequested = true; };
+    EXPECT_EQ(AssembleEditorText(machine.m, RealInstructionSet(), machine.host), GetParam().assembles);
+    EXPECT_EQ(machine.host.status, GetParam().status);
+    EXPECT_EQ(machine.m.NeedsCompile, !GetParam().assembles);
 }
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, EditorStatusTest, ::testing::ValuesIn(kEditorStatusCases), CaseName);
 
 TEST(AssembleProgram, CodePastFfffKeepsTheBytesUpToFfff) {
     Machine machine(Lines({";ORG 0FFFEH", "LXI H,0ABCDH"}));
@@ -242,7 +268,7 @@ TEST(AssembleProgram, UnknownLabelLeavesUnpatchedPlaceholders) {
 
 TEST(AssembleProgram, EmptyEditorAssemblesToNothing) {
     Machine machine("");
-    ASSERT_TRUE(machine.Assemble());
+    ASSERT_TRUE(AssembleEditorText(machine.m, RealInstructionSet(), machine.host));
     EXPECT_EQ(machine.m.EntryAddress, -1);
     EXPECT_EQ(machine.host.text, "\r\n");
     EXPECT_EQ(machine.host.editorLineBreaks, 1);
@@ -253,7 +279,7 @@ TEST(AssembleProgram, EmptyEditorAssemblesToNothing) {
 
 TEST(AssembleProgram, MissingFinalLineBreakIsAppended) {
     Machine machine("NOP\r\nHLT");
-    ASSERT_TRUE(machine.Assemble());
+    ASSERT_TRUE(AssembleEditorText(machine.m, RealInstructionSet(), machine.host));
     EXPECT_EQ(machine.host.text, "NOP\r\nHLT\r\n");
     EXPECT_EQ(machine.host.editorLineBreaks, 1);
     EXPECT_EQ(machine.m.LineCount, 2);
@@ -279,7 +305,8 @@ TEST(AssembleProgram, LinesWithoutCodeTakeNoRecord) {
 
 TEST(AssembleProgram, TextEndingInLineBreakGetsNoOtherBreak) {
     Machine machine("NOP\r\n");
-    ASSERT_TRUE(machine.Assemble());
+    ASSERT_TRUE(AssembleEditorText(machine.m, RealInstructionSet(), machine.host));
+    EXPECT_EQ(machine.host.text, "NOP\r\n");
     EXPECT_EQ(machine.host.editorLineBreaks, 0);
     EXPECT_EQ(machine.m.LineCount, 1);
 }

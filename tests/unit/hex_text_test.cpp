@@ -1,12 +1,15 @@
-// The hexadecimal text helpers: padding, cutting, the four-digit address test, trimming.
+// The text helpers: padding, cutting, hexadecimal digits, the four-digit address test,
+// trimming, upper-casing and line ends.
 #include <gtest/gtest.h>
 
 #include "model/hex_text.h"
+#include "model/text_helpers.h"
 
 namespace corvane {
 namespace {
 
 std::string Bool(bool value) { return value ? "true" : "false"; }
+std::string Value(std::optional<std::uint32_t> value) { return value ? std::to_string(*value) : "none"; }
 
 struct HexCase {
     const char* name;
@@ -43,6 +46,25 @@ const HexCase kCases[] = {
     {"leading_hex_stops_at_non_digit", [] { return std::to_string(LeadingHexValue("1g")); }, "1"},
     {"leading_hex_empty_is_zero", [] { return std::to_string(LeadingHexValue("")); }, "0"},
     {"leading_hex_lower_case", [] { return std::to_string(LeadingHexValue("ff")); }, "255"},
+    {"digit_lower", [] { return std::to_string(HexDigitValue('f')); }, "15"},
+    {"digit_upper", [] { return std::to_string(HexDigitValue('A')); }, "10"},
+    {"digit_none", [] { return std::to_string(HexDigitValue('G')); }, "-1"},
+    {"parse_hex_either_case", [] { return Value(ParseHexDigits("aB", 0xFF)); }, "171"},
+    {"parse_hex_at_limit", [] { return Value(ParseHexDigits("FFFF", 0xFFFF)); }, "65535"},
+    {"parse_hex_over_limit", [] { return Value(ParseHexDigits("100", 0xFF)); }, "none"},
+    {"parse_hex_leading_zeros", [] { return Value(ParseHexDigits("000000FF", 0xFF)); }, "255"},
+    {"parse_hex_past_32_bits", [] { return Value(ParseHexDigits("100000000", 0xFFFFFFFF)); }, "none"},
+    {"parse_hex_empty", [] { return Value(ParseHexDigits("", 0xFF)); }, "none"},
+    {"parse_hex_blank", [] { return Value(ParseHexDigits(" 1", 0xFF)); }, "none"},
+    {"parse_hex_prefix", [] { return Value(ParseHexDigits("0x1", 0xFF)); }, "none"},
+    {"parse_hex_sign", [] { return Value(ParseHexDigits("+1", 0xFF)); }, "none"},
+    {"upper_case_ascii", [] { return UpperCase("mvi a,0ffh ; z"); }, "MVI A,0FFH ; Z"},
+    {"upper_case_keeps_other_bytes", [] { return UpperCase("caf\xe9\x80"); }, "CAF\xe9\x80"},
+    {"line_ends_lf", [] { return NormalizeLineEnds("A\nB\n"); }, "A\r\nB\r\n"},
+    {"line_ends_cr", [] { return NormalizeLineEnds("A\rB"); }, "A\r\nB"},
+    {"line_ends_crlf_kept", [] { return NormalizeLineEnds("A\r\nB\r\n"); }, "A\r\nB\r\n"},
+    {"line_ends_lf_cr_is_two", [] { return NormalizeLineEnds("A\n\rB"); }, "A\r\n\r\nB"},
+    {"line_ends_cr_at_end", [] { return NormalizeLineEnds("A\r"); }, "A\r\n"},
 };
 
 class HexTextTest : public ::testing::TestWithParam<HexCase> {};

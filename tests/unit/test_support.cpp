@@ -6,6 +6,7 @@
 
 #include "assembler/assemble_program.h"
 #include "engine/execute.h"
+#include "model/assembled_program.h"
 #include "model/hex_text.h"
 #include "run/simulation.h"
 
@@ -37,7 +38,15 @@ Machine::Machine(const std::string& source) {
     host.text = source;
 }
 
-bool Machine::Assemble() { return AssembleProgram(m, RealInstructionSet(), host); }
+bool Machine::Assemble() {
+    // Yields and Stop as the simulation's compile step has them, so that tests can press Stop.
+    const AssembledProgram program = AssembleProgram(host.text, RealInstructionSet(), m.StartAddress, [this] {
+        host.Yield();
+        return !m.StopRequested;
+    });
+    LoadProgram(m, program);
+    return program.ok();
+}
 
 void Machine::Start() {
     if (!Assemble()) throw std::runtime_error("assembly failed: " + m.CompileErrorText);

@@ -21,7 +21,8 @@ const InstructionSet& RealInstructionSet();
 // The text of the project's own InstSet.Dat.
 std::string RealInstructionSetText();
 
-// Host that keeps the editor text and records every call the tests look at.
+// Host that keeps the editor text (the text Simulate reads) and records every call the tests
+// look at.
 class RecordingHost : public RunHost {
 public:
     std::string text;
@@ -105,7 +106,8 @@ struct Machine {
     MachineState& m = *state;
 
     explicit Machine(const std::string& source = {});
-    // Assembles the editor text; returns the assembler's result.
+    // Assembles the host's editor text as it stands and loads it; returns whether it assembled.
+    // Yields to the host every 100 lines; a StopRequested set meanwhile cancels.
     bool Assemble();
     // Assembles and runs from EntryAddress like a continuous run, breakpoints ignored.
     void Run(std::uint64_t maxInstructions = 1'000'000);
