@@ -13,9 +13,6 @@ namespace corvane {
 
 namespace {
 
-QString Latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // A continuous run calls Yield every 100 instructions; reading the clock on each of those calls
 // would already cost a few percent of the run.
@@ -62,15 +59,15 @@ void DesktopRunHost::SetEditorReadOnly(bool readOnly) {
 }
 
 void DesktopRunHost::AppendProgress(std::string_view line) {
-    m_views.runWindow()->appendProgress(Latin1(line));
+    m_views.runWindow()->appendProgress(FromLatin1(line));
 }
 
 void DesktopRunHost::SetStatusText(std::string_view text) {
-    m_views.statusPanel1->setText(Latin1(text));
+    m_views.statusPanel1->setText(FromLatin1(text));
 }
 
 void DesktopRunHost::SetTStateText(std::string_view text) {
-    m_views.statusPanel2->setText(Latin1(text));
+    m_views.statusPanel2->setText(FromLatin1(text));
 }
 
 void DesktopRunHost::ClearProgress() { m_views.runWindow()->clearProgress(); }
@@ -94,7 +91,7 @@ void DesktopRunHost::ShowSimulationWindow() {
 void DesktopRunHost::Beep() { QApplication::beep(); }
 
 void DesktopRunHost::ShowMessage(std::string_view text, std::string_view title) {
-    m_views.showMessage({QMessageBox::Information, Latin1(title), Latin1(text), QMessageBox::Ok});
+    m_views.showMessage({QMessageBox::Information, FromLatin1(title), FromLatin1(text), QMessageBox::Ok});
 }
 
 void DesktopRunHost::InsertAfterEditorSelection(const std::string& crlfText) {

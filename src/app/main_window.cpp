@@ -25,6 +25,7 @@
 #include "run/cpu_commands.h"
 #include "run/qt/run_window.h"
 #include "run/simulation.h"
+#include "views/editor_text.h"
 #include "views/code_editor.h"
 #include "views/find_dialog.h"
 #include "views/memory_dialogs.h"
@@ -38,9 +39,6 @@ namespace corvane {
 
 namespace {
 
-QString Latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // When to check that the keyboard came back after a modal window: a window manager may take a
 // moment to finish activating a window that was shown and hidden at once.
@@ -313,7 +311,7 @@ bool MainWindow::StartUp(const QString& instructionSetPath, const QString& comma
         LoadInstructionSet(instructionSetPath.toStdString(), *m_table, *m_host);
     if (!load.ok) {
         if (m_frmSplash != nullptr) m_frmSplash->hide();
-        ShowMessageBox({QMessageBox::Critical, "Fatal error !", Latin1(load.fatalMessage),
+        ShowMessageBox({QMessageBox::Critical, "Fatal error !", FromLatin1(load.fatalMessage),
                         QMessageBox::Ok});
         return false;
     }

@@ -11,14 +11,12 @@
 #include <QPrinterInfo>
 #include <QString>
 
+#include "views/editor_text.h"
+
 namespace corvane {
 
 namespace {
 
-// The printouts hold the program's single-byte text, as the editor and program files do.
-QString Latin1(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Only the family is chosen; the size stays the default one. The style hint lets a fixed-pitch
 // font stand in where Courier New is not installed.
@@ -121,7 +119,7 @@ int PrintLinesOn(QPrinter& printer, const std::vector<PrintLine>& lines) {
             qreal baseline = area.top() + slot.ascent;
             for (const PrintLine& line : pages[page]) {
                 painter.setFont(line.heading ? heading : body);
-                painter.drawText(QPointF(area.left(), baseline), Latin1(line.text));
+                painter.drawText(QPointF(area.left(), baseline), FromLatin1(line.text));
                 baseline += slot.height;
             }
         }

@@ -11,6 +11,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include "views/editor_text.h"
+
 namespace corvane {
 
 namespace {
@@ -93,8 +95,7 @@ std::optional<ProgramText> ReadProgramFile(const QString& path, QString& error) 
     error = CheckProgramShape(program.text);
     if (!error.isEmpty())
         return std::nullopt;
-    program.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    program.text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    program.text = UnifyLineBreaks(program.text);
     return program;
 }
 

@@ -37,6 +37,25 @@ QString FromCrlfText(const std::string& crlf) {
     return out;
 }
 
+QString UnifyLineBreaks(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch == u'\r') {
+            if (i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
+            out += QChar(u'\n');
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+QString FromLatin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 int ToCrlfPosition(const QTextDocument& doc, int qtPosition) {
     // The document's last position is the block separator after the text; it is not text.
     const int end = std::max(doc.characterCount() - 1, 0);

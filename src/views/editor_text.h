@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <QString>
 
@@ -17,6 +18,12 @@ std::string ToCrlfText(const QString& text);
 
 // "\r\n" (and a lone '\n' or '\r') becomes one line break; bytes are read as Latin-1.
 QString FromCrlfText(const std::string& crlf);
+
+// CR LF, a lone LF and a lone CR each become one '\n', in one pass over the text.
+QString UnifyLineBreaks(const QString& text);
+
+// The core's single-byte text (messages, captions, printouts) as Qt text.
+QString FromLatin1(std::string_view text);
 
 // Position in `doc` -> position in its CR LF text (adds one for every line break before it).
 int ToCrlfPosition(const QTextDocument& doc, int qtPosition);

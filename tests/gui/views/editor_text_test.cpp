@@ -42,6 +42,9 @@ void EditorTextTest::textConversion() {
     // and a character beyond Latin-1 still takes exactly one byte.
     QCOMPARE(ToCrlfText(QStringLiteral("a\u2029b\u20ac")), std::string("a\r\nb?"));
     QCOMPARE(FromCrlfText("a\rb\nc"), QStringLiteral("a\nb\nc"));
+    // Files may mix their line ends; each one becomes one line break, and nothing else changes.
+    QCOMPARE(UnifyLineBreaks(QString::fromUtf8("a\r\nb\rc\nd\r\r\n\u0394\r")),
+             QString::fromUtf8("a\nb\nc\nd\n\n\u0394\n"));
 }
 
 void EditorTextTest::positions_data() {
