@@ -17,14 +17,14 @@ namespace {
 // The margin left of the text that shows the line numbers; it paints through its editor.
 class LineNumberArea : public QWidget {
 public:
-    explicit LineNumberArea(CodeEditor* editor) : QWidget(editor), editor_(editor) {}
-    QSize sizeHint() const override { return {editor_->lineNumberAreaWidth(), 0}; }
+    explicit LineNumberArea(CodeEditor* editor) : QWidget(editor), m_editor(editor) {}
+    QSize sizeHint() const override { return {m_editor->lineNumberAreaWidth(), 0}; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override { editor_->lineNumberAreaPaintEvent(event); }
+    void paintEvent(QPaintEvent* event) override { m_editor->lineNumberAreaPaintEvent(event); }
 
 private:
-    CodeEditor* editor_;
+    CodeEditor* m_editor;
 };
 
 const QColor kCurrentLineColour(255, 255, 208);
@@ -62,7 +62,7 @@ CodeEditor::CodeEditor(QWidget* parent) : QPlainTextEdit(parent) {
     setTabChangesFocus(false);
     setTabStopDistance(fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 8);
 
-    lineNumberArea_ = new LineNumberArea(this);
+    m_lineNumberArea = new LineNumberArea(this);
     connect(this, &QPlainTextEdit::blockCountChanged, this,
             [this](int) { updateLineNumberAreaWidth(); });
     connect(this, &QPlainTextEdit::updateRequest, this, &CodeEditor::updateLineNumberArea);
@@ -119,14 +119,14 @@ int CodeEditor::lineNumberAreaWidth() const {
 }
 
 void CodeEditor::lineNumberAreaPaintEvent(QPaintEvent* event) {
-    QPainter painter(lineNumberArea_);
+    QPainter painter(m_lineNumberArea);
     painter.fillRect(event->rect(), palette().color(QPalette::Window));
     painter.setPen(palette().color(QPalette::PlaceholderText));
     QTextBlock block = firstVisibleBlock();
     int number = block.blockNumber();
     int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
     int bottom = top + qRound(blockBoundingRect(block).height());
-    const int width = lineNumberArea_->width() - 3;
+    const int width = m_lineNumberArea->width() - 3;
     while (block.isValid() && top <= event->rect().bottom()) {
         if (block.isVisible() && bottom >= event->rect().top()) {
             painter.drawText(0, top, width, fontMetrics().height(), Qt::AlignRight,
@@ -142,7 +142,7 @@ void CodeEditor::lineNumberAreaPaintEvent(QPaintEvent* event) {
 void CodeEditor::resizeEvent(QResizeEvent* event) {
     QPlainTextEdit::resizeEvent(event);
     const QRect area = contentsRect();
-    lineNumberArea_->setGeometry(
+    m_lineNumberArea->setGeometry(
         QRect(area.left(), area.top(), lineNumberAreaWidth(), area.height()));
 }
 
@@ -176,9 +176,9 @@ void CodeEditor::updateLineNumberAreaWidth() { setViewportMargins(lineNumberArea
 
 void CodeEditor::updateLineNumberArea(const QRect& rect, int dy) {
     if (dy != 0)
-        lineNumberArea_->scroll(0, dy);
+        m_lineNumberArea->scroll(0, dy);
     else
-        lineNumberArea_->update(0, rect.y(), lineNumberArea_->width(), rect.height());
+        m_lineNumberArea->update(0, rect.y(), m_lineNumberArea->width(), rect.height());
     if (rect.contains(viewport()->rect())) updateLineNumberAreaWidth();
 }
 

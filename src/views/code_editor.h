@@ -49,7 +49,7 @@ private:
     void updateLineNumberArea(const QRect& rect, int dy);
     void highlightCurrentLine();
 
-    QWidget* lineNumberArea_ = nullptr;
+    QWidget* m_lineNumberArea = nullptr;
 };
 
 } // namespace corvane

@@ -13,44 +13,44 @@
 
 namespace corvane {
 
-FindDialog::FindDialog(CodeEditor& editor, QWidget* parent) : QDialog(parent), editor_(editor) {
+FindDialog::FindDialog(CodeEditor& editor, QWidget* parent) : QDialog(parent), m_editor(editor) {
     setObjectName(QStringLiteral("dlgFind"));
     setModal(true);
     setWindowTitle(QStringLiteral("Find"));
     auto* lblFind = new QLabel(QStringLiteral("Find what :"), this);
     auto* lblReplace = new QLabel(QStringLiteral("Replace with :"), this);
-    txtFind_ = new QLineEdit(this);
-    txtFind_->setObjectName(QStringLiteral("txtFind"));
-    txtReplace_ = new QLineEdit(this);
-    txtReplace_->setObjectName(QStringLiteral("txtReplace"));
-    SelectAllOnFocus(txtFind_);
-    SelectAllOnFocus(txtReplace_);
-    btnFind_ = new QPushButton(QStringLiteral("&Find next"), this);
-    btnReplace_ = new QPushButton(QStringLiteral("&Replace"), this);
-    btnReplaceAll_ = new QPushButton(QStringLiteral("Replace &all"), this);
+    m_txtFind = new QLineEdit(this);
+    m_txtFind->setObjectName(QStringLiteral("txtFind"));
+    m_txtReplace = new QLineEdit(this);
+    m_txtReplace->setObjectName(QStringLiteral("txtReplace"));
+    SelectAllOnFocus(m_txtFind);
+    SelectAllOnFocus(m_txtReplace);
+    m_btnFind = new QPushButton(QStringLiteral("&Find next"), this);
+    m_btnReplace = new QPushButton(QStringLiteral("&Replace"), this);
+    m_btnReplaceAll = new QPushButton(QStringLiteral("Replace &all"), this);
     auto* btnCancel = new QPushButton(QStringLiteral("Close"), this);
-    btnFind_->setDefault(true);
-    for (QPushButton* button : {btnReplace_, btnReplaceAll_, btnCancel}) button->setAutoDefault(false);
+    m_btnFind->setDefault(true);
+    for (QPushButton* button : {m_btnReplace, m_btnReplaceAll, btnCancel}) button->setAutoDefault(false);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(lblFind, 0, 0);
-    layout->addWidget(txtFind_, 0, 1);
+    layout->addWidget(m_txtFind, 0, 1);
     layout->addWidget(lblReplace, 1, 0);
-    layout->addWidget(txtReplace_, 1, 1);
-    layout->addWidget(btnFind_, 0, 2);
-    layout->addWidget(btnReplace_, 1, 2);
-    layout->addWidget(btnReplaceAll_, 2, 2);
+    layout->addWidget(m_txtReplace, 1, 1);
+    layout->addWidget(m_btnFind, 0, 2);
+    layout->addWidget(m_btnReplace, 1, 2);
+    layout->addWidget(m_btnReplaceAll, 2, 2);
     layout->addWidget(btnCancel, 3, 2);
     layout->setColumnMinimumWidth(1, 220);
 
-    connect(btnFind_, &QPushButton::clicked, this, &FindDialog::btnFind_Click);
-    connect(btnReplace_, &QPushButton::clicked, this, &FindDialog::btnReplace_Click);
-    connect(btnReplaceAll_, &QPushButton::clicked, this, &FindDialog::btnReplaceAll_Click);
+    connect(m_btnFind, &QPushButton::clicked, this, &FindDialog::btnFind_Click);
+    connect(m_btnReplace, &QPushButton::clicked, this, &FindDialog::btnReplace_Click);
+    connect(m_btnReplaceAll, &QPushButton::clicked, this, &FindDialog::btnReplaceAll_Click);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::hide);
 }
 
 void FindDialog::setMode(Mode mode) {
-    mode_ = mode;
+    m_mode = mode;
     setWindowTitle(mode == Mode::Find ? QStringLiteral("Find") : QStringLiteral("Replace"));
 }
 
@@ -65,21 +65,21 @@ void FindDialog::showReplace() {
 }
 
 void FindDialog::showEvent(QShowEvent* event) {
-    matchCount_ = 0;
-    replaceCount_ = 0;
-    const bool replaceMode = mode_ == Mode::Replace;
-    btnReplace_->setEnabled(replaceMode);
-    btnReplaceAll_->setEnabled(replaceMode);
-    txtReplace_->setEnabled(replaceMode);
+    m_matchCount = 0;
+    m_replaceCount = 0;
+    const bool replaceMode = m_mode == Mode::Replace;
+    m_btnReplace->setEnabled(replaceMode);
+    m_btnReplaceAll->setEnabled(replaceMode);
+    m_txtReplace->setEnabled(replaceMode);
     // An unavailable replacement box reads as such: the grey of an inactive caption.
-    QPalette palette = txtReplace_->palette();
-    palette.setColor(QPalette::Base, replaceMode ? txtFind_->palette().color(QPalette::Base)
+    QPalette palette = m_txtReplace->palette();
+    palette.setColor(QPalette::Base, replaceMode ? m_txtFind->palette().color(QPalette::Base)
                                                  : palette.color(QPalette::Inactive, QPalette::Window));
-    txtReplace_->setPalette(palette);
+    m_txtReplace->setPalette(palette);
     // Every opening starts in "Find what" with its text selected, so that typing replaces the
     // last word searched for instead of going to whichever button had the focus.
-    txtFind_->setFocus();
-    txtFind_->selectAll();
+    m_txtFind->setFocus();
+    m_txtFind->selectAll();
     QDialog::showEvent(event);
 }
 
@@ -89,33 +89,33 @@ void FindDialog::refuse() {
 }
 
 int FindDialog::FindNext() {
-    const QTextCursor selection = editor_.textCursor();
-    const QTextCursor found = editor_.document()->find(txtFind_->text(), selection.selectionEnd());
+    const QTextCursor selection = m_editor.textCursor();
+    const QTextCursor found = m_editor.document()->find(m_txtFind->text(), selection.selectionEnd());
     if (found.isNull()) return 0;
-    editor_.setTextCursor(found);
-    ++matchCount_;
+    m_editor.setTextCursor(found);
+    ++m_matchCount;
     return 1;
 }
 
 void FindDialog::btnFind_Click() {
-    if (txtFind_->text().isEmpty() || FindNext() == 0) refuse();
-    btnFind_->setFocus();
+    if (m_txtFind->text().isEmpty() || FindNext() == 0) refuse();
+    m_btnFind->setFocus();
 }
 
 void FindDialog::replaceOnce() {
-    if (matchCount_ != 0) {
-        QTextCursor cursor = editor_.textCursor();
-        cursor.insertText(txtReplace_->text()); // the caret ends after the inserted text
-        editor_.setTextCursor(cursor);
-        ++replaceCount_;
-        matchCount_ = FindNext();
+    if (m_matchCount != 0) {
+        QTextCursor cursor = m_editor.textCursor();
+        cursor.insertText(m_txtReplace->text()); // the caret ends after the inserted text
+        m_editor.setTextCursor(cursor);
+        ++m_replaceCount;
+        m_matchCount = FindNext();
     } else if (FindNext() == 0) {
         refuse();
     }
 }
 
 void FindDialog::btnReplace_Click() {
-    if (txtFind_->text().isEmpty()) {
+    if (m_txtFind->text().isEmpty()) {
         refuse();
         return;
     }
@@ -123,18 +123,18 @@ void FindDialog::btnReplace_Click() {
 }
 
 void FindDialog::btnReplaceAll_Click() {
-    replaceCount_ = 0;
-    if (txtFind_->text().isEmpty()) {
+    m_replaceCount = 0;
+    if (m_txtFind->text().isEmpty()) {
         refuse();
         return;
     }
     do {
         replaceOnce();
-    } while (matchCount_ > 0);
+    } while (m_matchCount > 0);
     hide();
     QCoreApplication::processEvents();
     if (showMessage)
-        showMessage(QString::number(replaceCount_) + QStringLiteral(" replacements have been made."),
+        showMessage(QString::number(m_replaceCount) + QStringLiteral(" replacements have been made."),
                     QStringLiteral("Replace all"));
 }
 

@@ -27,7 +27,7 @@ public:
     void showReplace();
     // Sets the mode and its caption without opening the dialog.
     void setMode(Mode mode);
-    Mode mode() const { return mode_; }
+    Mode mode() const { return m_mode; }
 
     // 1 when the next match was found and selected, 0 otherwise.
     int FindNext();
@@ -39,13 +39,13 @@ public:
     // message boxes.
     std::function<void(const QString&, const QString&)> showMessage;
 
-    QLineEdit* txtFind() const { return txtFind_; }
-    QLineEdit* txtReplace() const { return txtReplace_; }
-    QPushButton* btnFind() const { return btnFind_; }
-    QPushButton* btnReplace() const { return btnReplace_; }
-    QPushButton* btnReplaceAll() const { return btnReplaceAll_; }
-    int MatchCount() const { return matchCount_; }
-    int ReplaceCount() const { return replaceCount_; }
+    QLineEdit* txtFind() const { return m_txtFind; }
+    QLineEdit* txtReplace() const { return m_txtReplace; }
+    QPushButton* btnFind() const { return m_btnFind; }
+    QPushButton* btnReplace() const { return m_btnReplace; }
+    QPushButton* btnReplaceAll() const { return m_btnReplaceAll; }
+    int MatchCount() const { return m_matchCount; }
+    int ReplaceCount() const { return m_replaceCount; }
 
 signals:
     // A search found nothing or had nothing to search for; the dialog beeped.
@@ -58,15 +58,15 @@ private:
     void refuse();
     void replaceOnce();
 
-    CodeEditor& editor_;
-    QLineEdit* txtFind_;
-    QLineEdit* txtReplace_;
-    QPushButton* btnFind_;
-    QPushButton* btnReplace_;
-    QPushButton* btnReplaceAll_;
-    Mode mode_ = Mode::Find;
-    int matchCount_ = 0;
-    int replaceCount_ = 0;
+    CodeEditor& m_editor;
+    QLineEdit* m_txtFind;
+    QLineEdit* m_txtReplace;
+    QPushButton* m_btnFind;
+    QPushButton* m_btnReplace;
+    QPushButton* m_btnReplaceAll;
+    Mode m_mode = Mode::Find;
+    int m_matchCount = 0;
+    int m_replaceCount = 0;
 };
 
 } // namespace corvane

@@ -28,7 +28,7 @@ const QColor kChangedColour(192, 0, 0);
 
 } // namespace
 
-RegisterPanel::RegisterPanel(MachineState& m, QWidget* parent) : QGroupBox(parent), m_(m) {
+RegisterPanel::RegisterPanel(MachineState& machine, QWidget* parent) : QGroupBox(parent), m(machine) {
     setObjectName(QStringLiteral("frmRegs"));
     setTitle(QStringLiteral("CPU Registers"));
 
@@ -37,7 +37,7 @@ RegisterPanel::RegisterPanel(MachineState& m, QWidget* parent) : QGroupBox(paren
         box->setObjectName(QStringLiteral("txtReg%1").arg(i));
         box->installEventFilter(this);
         SelectAllOnFocus(box);
-        boxes_[static_cast<std::size_t>(i)] = box;
+        m_boxes[static_cast<std::size_t>(i)] = box;
         if (i == kBoxDummy) {
             // The M slot holds no register: its box exists only to keep the indexes aligned.
             box->setText(QStringLiteral("Dummy"));
@@ -52,7 +52,7 @@ RegisterPanel::RegisterPanel(MachineState& m, QWidget* parent) : QGroupBox(paren
                            12);
     }
     for (int i = 0; i < kBoxCount; ++i) {
-        connect(boxes_[static_cast<std::size_t>(i)], &QLineEdit::textChanged, this,
+        connect(m_boxes[static_cast<std::size_t>(i)], &QLineEdit::textChanged, this,
                 [this, i] { commitBox(i); });
     }
     static const char* const kFlagNames[8] = {"S", "Z", "-", "AC", "-", "P", "-", "CY"};
@@ -61,7 +61,7 @@ RegisterPanel::RegisterPanel(MachineState& m, QWidget* parent) : QGroupBox(paren
         auto* name = new QLabel(QString::fromLatin1(kFlagNames[i]), this);
         name->setObjectName(QStringLiteral("lblFlagName%1").arg(i));
         name->setAlignment(Qt::AlignCenter);
-        flagNames_[static_cast<std::size_t>(i)] = name;
+        m_flagNames[static_cast<std::size_t>(i)] = name;
         auto* bit = new QLabel(QStringLiteral("0"), this);
         bit->setObjectName(QStringLiteral("lblFlag%1").arg(i));
         bit->setAlignment(Qt::AlignCenter);
@@ -71,14 +71,14 @@ RegisterPanel::RegisterPanel(MachineState& m, QWidget* parent) : QGroupBox(paren
         // Tab reaches the bits too; Space toggles the one that has the focus.
         bit->setFocusPolicy(Qt::TabFocus);
         bit->installEventFilter(this);
-        flags_[static_cast<std::size_t>(i)] = bit;
+        m_flags[static_cast<std::size_t>(i)] = bit;
     }
     buildLayout();
 }
 
 void RegisterPanel::buildLayout() {
     auto box = [this](int index, Qt::Alignment alignment) {
-        QLineEdit* edit = boxes_[static_cast<std::size_t>(index)];
+        QLineEdit* edit = m_boxes[static_cast<std::size_t>(index)];
         edit->setAlignment(alignment);
         return edit;
     };
@@ -120,9 +120,9 @@ void RegisterPanel::buildLayout() {
     auto* flags = new QGridLayout;
     flags->setHorizontalSpacing(2);
     for (int i = 0; i < 8; ++i) {
-        flags->addWidget(flagNames_[static_cast<std::size_t>(i)], 0, i);
+        flags->addWidget(m_flagNames[static_cast<std::size_t>(i)], 0, i);
         // lblFlag(i) shows bit i, so the row runs from lblFlag(7) to lblFlag(0).
-        QLabel* bit = flags_[static_cast<std::size_t>(7 - i)];
+        QLabel* bit = m_flags[static_cast<std::size_t>(7 - i)];
         bit->setMinimumWidth(bit->fontMetrics().horizontalAdvance(QStringLiteral("AC")) + 6);
         flags->addWidget(bit, 1, i);
     }
@@ -140,9 +140,9 @@ void RegisterPanel::buildLayout() {
         previous = next;
     };
     for (const int index : kScreenOrder)
-        chain(boxes_[static_cast<std::size_t>(index)]);
+        chain(m_boxes[static_cast<std::size_t>(index)]);
     for (int i = 7; i >= 0; --i)
-        chain(flags_[static_cast<std::size_t>(i)]);
+        chain(m_flags[static_cast<std::size_t>(i)]);
 
     auto* panel = new QVBoxLayout(this);
     panel->addLayout(registers);
@@ -152,20 +152,20 @@ void RegisterPanel::buildLayout() {
 }
 
 QLineEdit* RegisterPanel::txtReg(int index) const {
-    return index >= 0 && index < kBoxCount ? boxes_[static_cast<std::size_t>(index)] : nullptr;
+    return index >= 0 && index < kBoxCount ? m_boxes[static_cast<std::size_t>(index)] : nullptr;
 }
 QLabel* RegisterPanel::lblFlag(int index) const {
-    return index >= 0 && index < 8 ? flags_[static_cast<std::size_t>(index)] : nullptr;
+    return index >= 0 && index < 8 ? m_flags[static_cast<std::size_t>(index)] : nullptr;
 }
 QLabel* RegisterPanel::lblFlagName(int index) const {
-    return index >= 0 && index < 8 ? flagNames_[static_cast<std::size_t>(index)] : nullptr;
+    return index >= 0 && index < 8 ? m_flagNames[static_cast<std::size_t>(index)] : nullptr;
 }
 
 std::uint32_t RegisterPanel::fieldValue(int index) const {
-    if (index == kBoxFlags) return m_.Flags;
-    if (index == kBoxSP) return m_.SP;
-    if (index == kBoxPC) return m_.PC;
-    return m_.Reg[static_cast<std::size_t>(index)];
+    if (index == kBoxFlags) return m.Flags;
+    if (index == kBoxSP) return m.SP;
+    if (index == kBoxPC) return m.PC;
+    return m.Reg[static_cast<std::size_t>(index)];
 }
 
 void RegisterPanel::ShowRegisters(bool markChanges) {
@@ -173,31 +173,31 @@ void RegisterPanel::ShowRegisters(bool markChanges) {
         const std::uint32_t value = fieldValue(i);
         const bool wide = i == kBoxSP || i == kBoxPC;
         const QString text = QString::fromStdString(HexPad(value, wide ? 4 : 2));
-        QLineEdit* box = boxes_[static_cast<std::size_t>(i)];
+        QLineEdit* box = m_boxes[static_cast<std::size_t>(i)];
         // A box is rewritten only when its text differs: writing the same canonical text would
         // only store back the value it came from.
         if (box->text() != text) box->setText(text);
         if (markChanges) {
-            markChanged(i, shownOnce_ && shown_[static_cast<std::size_t>(i)] != value);
-            shown_[static_cast<std::size_t>(i)] = value;
+            markChanged(i, m_shownOnce && m_shown[static_cast<std::size_t>(i)] != value);
+            m_shown[static_cast<std::size_t>(i)] = value;
         }
     }
-    if (markChanges) shownOnce_ = true;
+    if (markChanges) m_shownOnce = true;
     ShowFlags();
 }
 
 void RegisterPanel::ShowFlags() {
     for (int i = 0; i < 8; ++i) {
-        const QString bit = (m_.Flags >> i) & 1 ? QStringLiteral("1") : QStringLiteral("0");
-        QLabel* label = flags_[static_cast<std::size_t>(i)];
+        const QString bit = (m.Flags >> i) & 1 ? QStringLiteral("1") : QStringLiteral("0");
+        QLabel* label = m_flags[static_cast<std::size_t>(i)];
         if (label->text() != bit) label->setText(bit);
     }
 }
 
 void RegisterPanel::markChanged(int index, bool changed) {
-    QLineEdit* box = boxes_[static_cast<std::size_t>(index)];
-    if (marked_[static_cast<std::size_t>(index)] == changed) return;
-    marked_[static_cast<std::size_t>(index)] = changed;
+    QLineEdit* box = m_boxes[static_cast<std::size_t>(index)];
+    if (m_marked[static_cast<std::size_t>(index)] == changed) return;
+    m_marked[static_cast<std::size_t>(index)] = changed;
     box->setProperty("changed", changed);
     QPalette palette = box->palette();
     palette.setColor(QPalette::Text, changed ? kChangedColour : this->palette().color(QPalette::Text));
@@ -205,7 +205,7 @@ void RegisterPanel::markChanged(int index, bool changed) {
 }
 
 void RegisterPanel::commitBox(int index) {
-    QLineEdit* box = boxes_[static_cast<std::size_t>(index)];
+    QLineEdit* box = m_boxes[static_cast<std::size_t>(index)];
     const std::string text = box->text().toStdString();
     const std::uint32_t value = LeadingHexValue(text);
     // Valid exactly when the text is up to n hexadecimal digits and nothing else.
@@ -213,39 +213,39 @@ void RegisterPanel::commitBox(int index) {
     if (LastChars("0000" + HexPad(value, 8), n) != LastChars("0000" + UpperCase(text), n)) return;
 
     if (index == kBoxFlags) {
-        m_.Flags = static_cast<std::uint8_t>(value);
+        m.Flags = static_cast<std::uint8_t>(value);
         ShowFlags();
     } else if (index == kBoxSP) {
-        m_.SP = static_cast<std::uint16_t>(value);
+        m.SP = static_cast<std::uint16_t>(value);
     } else if (index == kBoxPC) {
-        m_.PC = static_cast<std::uint16_t>(value);
+        m.PC = static_cast<std::uint16_t>(value);
     } else {
-        m_.Reg[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(value);
+        m.Reg[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(value);
     }
     if (box->hasFocus()) {
         // The user's own edit is not a change to point out at the next redraw.
-        shown_[static_cast<std::size_t>(index)] = fieldValue(index);
+        m_shown[static_cast<std::size_t>(index)] = fieldValue(index);
         markChanged(index, false);
     }
 }
 
 void RegisterPanel::canonicalizeBox(int index) {
-    QLineEdit* box = boxes_[static_cast<std::size_t>(index)];
+    QLineEdit* box = m_boxes[static_cast<std::size_t>(index)];
     const auto n = static_cast<std::size_t>(box->maxLength());
     const std::uint32_t value = LeadingHexValue(box->text().toStdString());
     box->setText(QString::fromStdString(LastChars("0000" + HexPad(value, 8), n)));
 }
 
 void RegisterPanel::toggleFlag(int bit) {
-    QLabel* label = flags_[static_cast<std::size_t>(bit)];
+    QLabel* label = m_flags[static_cast<std::size_t>(bit)];
     label->setText(label->text() != QStringLiteral("0") ? QStringLiteral("0") : QStringLiteral("1"));
-    m_.Flags = static_cast<std::uint8_t>(m_.Flags ^ (1u << bit));
-    boxes_[kBoxFlags]->setText(QString::fromStdString(HexPad(m_.Flags, 2)));
+    m.Flags = static_cast<std::uint8_t>(m.Flags ^ (1u << bit));
+    m_boxes[kBoxFlags]->setText(QString::fromStdString(HexPad(m.Flags, 2)));
 }
 
 bool RegisterPanel::eventFilter(QObject* watched, QEvent* event) {
     for (int i = 0; i < 8; ++i) {
-        QLabel *bit = flags_[static_cast<std::size_t>(i)];
+        QLabel *bit = m_flags[static_cast<std::size_t>(i)];
         if (watched != bit)
             continue;
         switch (event->type()) {
@@ -273,7 +273,7 @@ bool RegisterPanel::eventFilter(QObject* watched, QEvent* event) {
         return QGroupBox::eventFilter(watched, event);
     }
     for (int i = 0; i < kBoxCount; ++i) {
-        QLineEdit* box = boxes_[static_cast<std::size_t>(i)];
+        QLineEdit* box = m_boxes[static_cast<std::size_t>(i)];
         if (watched != box) continue;
         switch (event->type()) {
         case QEvent::FocusOut:

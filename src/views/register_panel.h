@@ -50,14 +50,14 @@ private:
     void markChanged(int index, bool changed);
     void toggleFlag(int bit);
 
-    MachineState& m_;
-    std::array<QLineEdit*, kBoxCount> boxes_{};
-    std::array<QLabel*, 8> flags_{};
-    std::array<QLabel*, 8> flagNames_{};
+    MachineState& m;
+    std::array<QLineEdit*, kBoxCount> m_boxes{};
+    std::array<QLabel*, 8> m_flags{};
+    std::array<QLabel*, 8> m_flagNames{};
     // Values at the last redraw, so that a redraw can mark the boxes whose value changed.
-    std::array<std::uint32_t, kBoxCount> shown_{};
-    std::array<bool, kBoxCount> marked_{};
-    bool shownOnce_ = false;
+    std::array<std::uint32_t, kBoxCount> m_shown{};
+    std::array<bool, kBoxCount> m_marked{};
+    bool m_shownOnce = false;
 };
 
 } // namespace corvane
