@@ -45,13 +45,13 @@ void DesktopRunHost::Yield() {
 
 std::string DesktopRunHost::EditorText() { return m_views.editor->crlfText(); }
 
-void DesktopRunHost::AppendEditorLineBreak() { m_views.editor->appendLineBreak(); }
+void DesktopRunHost::AppendEditorLineBreak() { m_views.editor->AppendLineBreak(); }
 
 void DesktopRunHost::SelectEditorRange(int start, int length) {
-    m_views.editor->selectCrlfRange(start, length);
+    m_views.editor->SelectCrlfRange(start, length);
 }
 
-void DesktopRunHost::ClearEditorSelection() { m_views.editor->clearSelectionKeepCaret(); }
+void DesktopRunHost::ClearEditorSelection() { m_views.editor->ClearSelectionKeepCaret(); }
 
 void DesktopRunHost::SetEditorReadOnly(bool readOnly) {
     m_views.editor->setLocked(readOnly);
@@ -59,7 +59,7 @@ void DesktopRunHost::SetEditorReadOnly(bool readOnly) {
 }
 
 void DesktopRunHost::AppendProgress(std::string_view line) {
-    m_views.runWindow()->appendProgress(FromLatin1(line));
+    m_views.runWindow()->AppendProgressLine(FromLatin1(line));
 }
 
 void DesktopRunHost::SetStatusText(std::string_view text) {
@@ -70,7 +70,7 @@ void DesktopRunHost::SetTStateText(std::string_view text) {
     m_views.statusPanel2->setText(FromLatin1(text));
 }
 
-void DesktopRunHost::ClearProgress() { m_views.runWindow()->clearProgress(); }
+void DesktopRunHost::ClearProgress() { m_views.runWindow()->ClearProgressList(); }
 
 void DesktopRunHost::SetRunPhase(RunPhase phase) { m_views.runWindow()->setRunPhase(phase); }
 
@@ -78,13 +78,13 @@ void DesktopRunHost::SetMonitorChecks(bool memory, bool registers) {
     m_views.runWindow()->setMonitorChecks(memory, registers);
 }
 
-void DesktopRunHost::HideSimulationWindow() { m_views.runWindow()->hideWindow(); }
+void DesktopRunHost::HideSimulationWindow() { m_views.runWindow()->HideWindow(); }
 
 void DesktopRunHost::ShowSimulationWindow() {
     // The first yield of the simulation looks at the clock, so its first messages show at once.
     m_yieldCountdown = 1;
     m_lastEventProcessing = {};
-    m_views.runWindow()->runModal();
+    m_views.runWindow()->RunModal();
     m_views.returnToEditor();
 }
 
@@ -95,7 +95,7 @@ void DesktopRunHost::ShowMessage(std::string_view text, std::string_view title) 
 }
 
 void DesktopRunHost::InsertAfterEditorSelection(const std::string& crlfText) {
-    m_views.editor->insertAfterSelection(FromCrlfText(crlfText));
+    m_views.editor->InsertAfterSelection(FromCrlfText(crlfText));
     m_views.editor->setFocus();
 }
 

@@ -61,7 +61,7 @@ MainWindow::MainWindow(QWidget* parent)
     setObjectName("frmMain");
     InitAppIcons();
     setWindowIcon(QIcon(LogoPixmap(64)));
-    createLayout();
+    CreateLayout();
 
     m_document = new ProgramDocument(m, *m_txtCode, this);
     m_document->setMessageHandler(
@@ -71,9 +71,9 @@ MainWindow::MainWindow(QWidget* parent)
     m_document->setMachineReset([this] { ResetCPU(m, *m_host, true); });
     connect(m_document, &ProgramDocument::nameChanged, this, &MainWindow::UpdateCaption);
 
-    createActions();
-    createMenus();
-    createToolbars();
+    CreateActions();
+    CreateMenus();
+    CreateToolbars();
     m_printSink = std::make_unique<DefaultPrinterSink>();
     m_closeRequestFilter = MakeCloseRequestFilter(
         [this](std::uint32_t windowId) { return WindowManagerCloseRequest(windowId); });
@@ -87,7 +87,7 @@ void MainWindow::setFileDialogHandler(FileDialogHandler handler) {
     m_document->setFileDialogHandler(std::move(handler));
 }
 
-void MainWindow::createLayout() {
+void MainWindow::CreateLayout() {
     auto* central = new QWidget(this);
     m_txtCode = new CodeEditor(central);
     m_txtCode->setObjectName("txtCode");
@@ -105,7 +105,7 @@ void MainWindow::createLayout() {
     m_txtCode->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     m_grdMem->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
-    // The "System RAM" band: the label, then the memory toolbar (filled by createToolbars).
+    // The "System RAM" band: the label, then the memory toolbar (filled by CreateToolbars).
     m_toolbar2 = new QToolBar(central);
     m_toolbar2->setObjectName("Toolbar2");
     auto* dumpBand = new QHBoxLayout;
@@ -148,7 +148,7 @@ void MainWindow::createLayout() {
 
     connect(m_txtCode, &QPlainTextEdit::textChanged, this, [this] {
         m.NeedsCompile = true;
-        m_document->markModified();
+        m_document->MarkModified();
     });
     connect(m_txtCode, &CodeEditor::focusGained, this, [this] { m_grdMem->hideEntry(); });
     connect(m_txtCode, &CodeEditor::editRefused, this, [this] {
@@ -159,7 +159,7 @@ void MainWindow::createLayout() {
     resize(800, 600);
 }
 
-void MainWindow::createActions() {
+void MainWindow::CreateActions() {
     auto make = [this](const char* name, const QString& caption, QKeySequence shortcut,
                        std::function<void()> command) {
         auto* action = new QAction(caption, this);
@@ -243,7 +243,7 @@ void MainWindow::createActions() {
     a.mnuHelpAbout = make("mnuHelpAbout", "&About", {}, [this] { mnuHelpAbout_Click(); });
 }
 
-void MainWindow::createMenus() {
+void MainWindow::CreateMenus() {
     const Actions& a = m_actions;
     auto menu = [this](const char* name, const QString& caption,
                        std::initializer_list<QAction*> items) {
@@ -269,7 +269,7 @@ void MainWindow::createMenus() {
     menu("mnuHelp", "&Help", {a.mnuReadme, a.mnuHelpAbout});
 }
 
-void MainWindow::createToolbars() {
+void MainWindow::CreateToolbars() {
     const Actions& a = m_actions;
     auto fill = [](QToolBar* bar, std::initializer_list<QAction*> buttons) {
         bar->setIconSize(QSize(20, 20));
@@ -303,7 +303,7 @@ bool MainWindow::StartUp(const QString& instructionSetPath, const QString& comma
     if (commandLineFile.isEmpty()) {
         m_frmSplash = new SplashWindow(m, this);
         connect(m_frmSplash, &SplashWindow::closed, this, [this] { m_txtCode->setFocus(); });
-        m_frmSplash->showCentered();
+        m_frmSplash->ShowCentered();
     }
     QCoreApplication::processEvents();
 
@@ -344,11 +344,11 @@ bool MainWindow::StartUp(const QString& instructionSetPath, const QString& comma
         // the first Save; an existing file that cannot be read is reported, and then its name
         // is not taken, so that saving cannot overwrite what could not be shown.
         if (!QFileInfo::exists(path))
-            m_document->adoptName(path);
+            m_document->AdoptName(path);
         else
             m_document->OpenFile(path);
     }
-    m_document->clearModified();
+    m_document->ClearModified();
     return true;
 }
 
@@ -389,7 +389,7 @@ bool MainWindow::WindowManagerCloseRequest(std::uint32_t windowId) {
     if (m_frmRun->isSimulating()) {
         RequestShutdown(true);
     } else {
-        m_frmRun->hideWindow();
+        m_frmRun->HideWindow();
         QTimer::singleShot(0, this, [this] { close(); });
     }
     return true;
@@ -399,7 +399,7 @@ void MainWindow::FinishPendingShutdown() {
     if (m_pendingShutdown == PendingShutdown::None) return;
     const PendingShutdown pending = m_pendingShutdown;
     m_pendingShutdown = PendingShutdown::None;
-    m_frmRun->hideWindow();
+    m_frmRun->HideWindow();
     QTimer::singleShot(0, this, [this, pending] {
         if (pending == PendingShutdown::Close)
             close();
@@ -444,7 +444,7 @@ void MainWindow::ReturnToEditor() {
 // --- Windows made on first use ---------------------------------------------------------------
 
 template <typename Window, typename... Args>
-Window* MainWindow::createOnce(Window*& slot, Args&&... args) {
+Window* MainWindow::CreateOnce(Window*& slot, Args&&... args) {
     if (slot == nullptr) {
         slot = new Window(std::forward<Args>(args)..., this);
         slot->setWindowIcon(windowIcon());
@@ -454,7 +454,7 @@ Window* MainWindow::createOnce(Window*& slot, Args&&... args) {
 
 RunWindow* MainWindow::frmRun() {
     if (m_frmRun == nullptr) {
-        createOnce(m_frmRun, m);
+        CreateOnce(m_frmRun, m);
         m_frmRun->setSimulation([this] {
             Simulate(m, *m_table, *m_host);
             FinishPendingShutdown();
@@ -465,7 +465,7 @@ RunWindow* MainWindow::frmRun() {
 
 FindDialog* MainWindow::dlgFind() {
     if (m_dlgFind == nullptr) {
-        createOnce(m_dlgFind, *m_txtCode);
+        CreateOnce(m_dlgFind, *m_txtCode);
         m_dlgFind->showMessage = [this](const QString& text, const QString& title) {
             ShowMessageBox({QMessageBox::Information, title, text, QMessageBox::Ok});
         };
@@ -473,15 +473,15 @@ FindDialog* MainWindow::dlgFind() {
     return m_dlgFind;
 }
 
-MemoryColumnsDialog* MainWindow::dlgMemCols() { return createOnce(m_dlgMemCols, m, *m_grdMem); }
+MemoryColumnsDialog* MainWindow::dlgMemCols() { return CreateOnce(m_dlgMemCols, m, *m_grdMem); }
 
-FillMemoryDialog* MainWindow::dlgFillMem() { return createOnce(m_dlgFillMem, m, *m_grdMem); }
+FillMemoryDialog* MainWindow::dlgFillMem() { return CreateOnce(m_dlgFillMem, m, *m_grdMem); }
 
-CopyMemoryDialog* MainWindow::dlgCopyMem() { return createOnce(m_dlgCopyMem, m, *m_grdMem); }
+CopyMemoryDialog* MainWindow::dlgCopyMem() { return CreateOnce(m_dlgCopyMem, m, *m_grdMem); }
 
-AboutWindow* MainWindow::frmAbout() { return createOnce(m_frmAbout); }
+AboutWindow* MainWindow::frmAbout() { return CreateOnce(m_frmAbout); }
 
-ReadmeWindow* MainWindow::frmReadme() { return createOnce(m_frmReadme); }
+ReadmeWindow* MainWindow::frmReadme() { return CreateOnce(m_frmReadme); }
 
 // --- Edit, Help and File commands ------------------------------------------------------------
 
@@ -497,9 +497,9 @@ void MainWindow::mnuDelete_Click() {
 
 void MainWindow::mnuSelAll_Click() { m_txtCode->selectAll(); }
 
-void MainWindow::mnuFind_Click() { dlgFind()->showFind(); }
+void MainWindow::mnuFind_Click() { dlgFind()->ShowFind(); }
 
-void MainWindow::mnuReplace_Click() { dlgFind()->showReplace(); }
+void MainWindow::mnuReplace_Click() { dlgFind()->ShowReplace(); }
 
 void MainWindow::mnuReadme_Click() { frmReadme()->ShowGuide(); }
 
@@ -525,7 +525,7 @@ void MainWindow::mnuMemCopy_Click() { dlgCopyMem()->exec(); }
 
 // --- CPU commands ----------------------------------------------------------------------------
 
-template <typename Command> void MainWindow::runCommand(Command command) {
+template <typename Command> void MainWindow::RunCommand(Command command) {
     if (m_commandRunning) return;
     m_commandRunning = true;
     command();
@@ -533,31 +533,31 @@ template <typename Command> void MainWindow::runCommand(Command command) {
 }
 
 void MainWindow::mnuCompile_Click() {
-    runCommand([this] { CompileProgram(m, *m_host); });
+    RunCommand([this] { CompileProgram(m, *m_host); });
 }
 
 void MainWindow::mnuRun_Click() {
-    runCommand([this] { RunProgram(m, *m_host); });
+    RunCommand([this] { RunProgram(m, *m_host); });
 }
 
 void MainWindow::mnuStep_Click() {
-    runCommand([this] { StepProgram(m, *m_table, *m_host); });
+    RunCommand([this] { StepProgram(m, *m_table, *m_host); });
 }
 
 void MainWindow::mnuInsBrk_Click() {
-    runCommand([this] { InsertBreakpoint(*m_host); });
+    RunCommand([this] { InsertBreakpoint(*m_host); });
 }
 
 void MainWindow::mnuHalt_Click() {
-    runCommand([this] { HaltCommand(m, *m_host); });
+    RunCommand([this] { HaltCommand(m, *m_host); });
 }
 
 void MainWindow::mnuRefresh_Click() {
-    runCommand([this] { RefreshCommand(m, *m_host); });
+    RunCommand([this] { RefreshCommand(m, *m_host); });
 }
 
 void MainWindow::mnuReset_Click() {
-    runCommand([this] { ResetCommand(m, *m_host); });
+    RunCommand([this] { ResetCommand(m, *m_host); });
 }
 
 } // namespace corvane

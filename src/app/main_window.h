@@ -119,10 +119,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void createLayout();
-    void createActions();
-    void createMenus();
-    void createToolbars();
+    void CreateLayout();
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolbars();
     void UpdateCaption();
     // After a run that a shutdown request stopped: hides the simulation window and closes or
     // quits from the main event loop.
@@ -131,10 +131,10 @@ private:
     void ReturnToEditor();
     // Runs one command unless another is still in progress (a yield inside a step can deliver
     // a second key press).
-    template <typename Command> void runCommand(Command command);
+    template <typename Command> void RunCommand(Command command);
     // The one way a window of the main window's is made on first use: created with the main
     // window as its parent and the program's icon.
-    template <typename Window, typename... Args> Window* createOnce(Window*& slot, Args&&... args);
+    template <typename Window, typename... Args> Window* CreateOnce(Window*& slot, Args&&... args);
 
     std::unique_ptr<MachineState> m_machine;
     std::unique_ptr<InstructionSet> m_table;

@@ -58,14 +58,14 @@ QString ProgramDocument::displayName() const {
 
 bool ProgramDocument::isModified() const { return m.Modified; }
 
-void ProgramDocument::markModified() { m.Modified = true; }
+void ProgramDocument::MarkModified() { m.Modified = true; }
 
-void ProgramDocument::adoptName(const QString& path) {
+void ProgramDocument::AdoptName(const QString& path) {
     m.ProgramFileName = path.toStdString();
     emit nameChanged();
 }
 
-void ProgramDocument::clearModified() {
+void ProgramDocument::ClearModified() {
     m.Modified = false;
     emit nameChanged();
 }
@@ -92,7 +92,7 @@ void ProgramDocument::New() {
     m_fileIsLatin1 = false;
     if (m_resetMachine) m_resetMachine();
     m_editor.clear();
-    clearModified();
+    ClearModified();
 }
 
 void ProgramDocument::Open() {
@@ -115,7 +115,7 @@ bool ProgramDocument::OpenFile(const QString& path) {
     m_fileIsLatin1 = program->latin1;
     m_editor.setPlainText(program->text);
     m_editor.moveCursor(QTextCursor::Start);
-    clearModified();
+    ClearModified();
     return true;
 }
 
@@ -133,7 +133,7 @@ bool ProgramDocument::WriteTo(const QString& path) {
         return false;
     }
     m.ProgramFileName = path.toStdString();
-    clearModified();
+    ClearModified();
     return true;
 }
 

@@ -49,11 +49,11 @@ public:
     QString displayName() const;
     bool isModified() const;
     // The text was edited (the editor's every change calls this).
-    void markModified();
+    void MarkModified();
     // Takes `path` as the program's name without reading it: a file named on the command line
     // that does not exist yet is saved there on the first Save.
-    void adoptName(const QString& path);
-    void clearModified();
+    void AdoptName(const QString& path);
+    void ClearModified();
 
     // True when the current text may be replaced or closed: unchanged, answered No, or answered
     // Yes and saved.

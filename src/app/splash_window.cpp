@@ -88,7 +88,7 @@ SplashWindow::SplashWindow(MachineState& machine, QWidget* mainWindow)
         m_mainWindow->installEventFilter(this);
 }
 
-void SplashWindow::showCentered() {
+void SplashWindow::ShowCentered() {
     const QScreen* target = screen() ? screen() : QGuiApplication::primaryScreen();
     if (target) {
         const QRect area = target->geometry();

@@ -25,7 +25,7 @@ public:
     SplashWindow(MachineState& m, QWidget* mainWindow);
 
     // Shows the splash centred on the screen, on top of other windows, without activating it.
-    void showCentered();
+    void ShowCentered();
 
     // Opens a web address; QDesktopServices::openUrl unless a test puts its own in.
     std::function<void(const QUrl&)> openUrl;

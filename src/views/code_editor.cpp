@@ -21,7 +21,7 @@ public:
     QSize sizeHint() const override { return {m_editor->lineNumberAreaWidth(), 0}; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override { m_editor->lineNumberAreaPaintEvent(event); }
+    void paintEvent(QPaintEvent* event) override { m_editor->PaintLineNumberArea(event); }
 
 private:
     CodeEditor* m_editor;
@@ -64,16 +64,16 @@ CodeEditor::CodeEditor(QWidget* parent) : QPlainTextEdit(parent) {
 
     m_lineNumberArea = new LineNumberArea(this);
     connect(this, &QPlainTextEdit::blockCountChanged, this,
-            [this](int) { updateLineNumberAreaWidth(); });
-    connect(this, &QPlainTextEdit::updateRequest, this, &CodeEditor::updateLineNumberArea);
-    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CodeEditor::highlightCurrentLine);
-    updateLineNumberAreaWidth();
-    highlightCurrentLine();
+            [this](int) { UpdateLineNumberAreaWidth(); });
+    connect(this, &QPlainTextEdit::updateRequest, this, &CodeEditor::UpdateLineNumberArea);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CodeEditor::HighlightCurrentLine);
+    UpdateLineNumberAreaWidth();
+    HighlightCurrentLine();
 }
 
 std::string CodeEditor::crlfText() const { return ToCrlfText(toPlainText()); }
 
-void CodeEditor::appendLineBreak() {
+void CodeEditor::AppendLineBreak() {
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     // The user's caret and selection keep their place even at the very end (a cursor object
@@ -87,14 +87,14 @@ void CodeEditor::appendLineBreak() {
     setTextCursor(caret);
 }
 
-void CodeEditor::insertAfterSelection(const QString& text) {
+void CodeEditor::InsertAfterSelection(const QString& text) {
     QTextCursor cursor = textCursor();
     cursor.setPosition(cursor.selectionEnd());
     cursor.insertText(text);
     setTextCursor(cursor);
 }
 
-void CodeEditor::selectCrlfRange(int start, int length) {
+void CodeEditor::SelectCrlfRange(int start, int length) {
     const int from = FromCrlfPosition(*document(), start);
     int to = FromCrlfPosition(*document(), start + std::max(length, 0));
     if (to > from && document()->characterAt(to - 1) == QChar::ParagraphSeparator) --to;
@@ -106,7 +106,7 @@ void CodeEditor::selectCrlfRange(int start, int length) {
     ensureCursorVisible();
 }
 
-void CodeEditor::clearSelectionKeepCaret() {
+void CodeEditor::ClearSelectionKeepCaret() {
     QTextCursor cursor = textCursor();
     cursor.setPosition(cursor.selectionStart());
     setTextCursor(cursor);
@@ -118,7 +118,7 @@ int CodeEditor::lineNumberAreaWidth() const {
     return 6 + fontMetrics().horizontalAdvance(QLatin1Char('9')) * std::max(digits, 3);
 }
 
-void CodeEditor::lineNumberAreaPaintEvent(QPaintEvent* event) {
+void CodeEditor::PaintLineNumberArea(QPaintEvent* event) {
     QPainter painter(m_lineNumberArea);
     painter.fillRect(event->rect(), palette().color(QPalette::Window));
     painter.setPen(palette().color(QPalette::PlaceholderText));
@@ -172,17 +172,17 @@ void CodeEditor::focusInEvent(QFocusEvent* event) {
     emit focusGained();
 }
 
-void CodeEditor::updateLineNumberAreaWidth() { setViewportMargins(lineNumberAreaWidth(), 0, 0, 0); }
+void CodeEditor::UpdateLineNumberAreaWidth() { setViewportMargins(lineNumberAreaWidth(), 0, 0, 0); }
 
-void CodeEditor::updateLineNumberArea(const QRect& rect, int dy) {
+void CodeEditor::UpdateLineNumberArea(const QRect& rect, int dy) {
     if (dy != 0)
         m_lineNumberArea->scroll(0, dy);
     else
         m_lineNumberArea->update(0, rect.y(), m_lineNumberArea->width(), rect.height());
-    if (rect.contains(viewport()->rect())) updateLineNumberAreaWidth();
+    if (rect.contains(viewport()->rect())) UpdateLineNumberAreaWidth();
 }
 
-void CodeEditor::highlightCurrentLine() {
+void CodeEditor::HighlightCurrentLine() {
     QTextEdit::ExtraSelection line;
     line.format.setBackground(kCurrentLineColour);
     line.format.setProperty(QTextFormat::FullWidthSelection, true);

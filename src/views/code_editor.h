@@ -18,14 +18,14 @@ public:
     std::string crlfText() const;
     // Adds a line break after the last character as one undoable edit; every other character,
     // the caret and the selection stay as they are.
-    void appendLineBreak();
+    void AppendLineBreak();
     // Inserts `text` right after the selection, leaving the caret after the insertion.
-    void insertAfterSelection(const QString& text);
+    void InsertAfterSelection(const QString& text);
     // Selects `length` characters from `start` (CR LF positions) and scrolls them into view. A
     // line break that ends the range is left out, so that typing over a selected line replaces
     // its text and never joins it to the next line.
-    void selectCrlfRange(int start, int length);
-    void clearSelectionKeepCaret();
+    void SelectCrlfRange(int start, int length);
+    void ClearSelectionKeepCaret();
 
     // The editor is locked while a program is suspended: read-only, on a background that says
     // so. A key that would edit a locked editor emits editRefused instead.
@@ -33,7 +33,7 @@ public:
     bool isLocked() const { return isReadOnly(); }
 
     int lineNumberAreaWidth() const;
-    void lineNumberAreaPaintEvent(QPaintEvent* event);
+    void PaintLineNumberArea(QPaintEvent* event);
 
 signals:
     void focusGained();
@@ -45,9 +45,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void updateLineNumberAreaWidth();
-    void updateLineNumberArea(const QRect& rect, int dy);
-    void highlightCurrentLine();
+    void UpdateLineNumberAreaWidth();
+    void UpdateLineNumberArea(const QRect& rect, int dy);
+    void HighlightCurrentLine();
 
     QWidget* m_lineNumberArea = nullptr;
 };

@@ -54,12 +54,12 @@ void FindDialog::setMode(Mode mode) {
     setWindowTitle(mode == Mode::Find ? QStringLiteral("Find") : QStringLiteral("Replace"));
 }
 
-void FindDialog::showFind() {
+void FindDialog::ShowFind() {
     setMode(Mode::Find);
     exec();
 }
 
-void FindDialog::showReplace() {
+void FindDialog::ShowReplace() {
     setMode(Mode::Replace);
     exec();
 }
@@ -83,7 +83,7 @@ void FindDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-void FindDialog::refuse() {
+void FindDialog::Refuse() {
     QApplication::beep();
     emit refused();
 }
@@ -98,11 +98,11 @@ int FindDialog::FindNext() {
 }
 
 void FindDialog::btnFind_Click() {
-    if (m_txtFind->text().isEmpty() || FindNext() == 0) refuse();
+    if (m_txtFind->text().isEmpty() || FindNext() == 0) Refuse();
     m_btnFind->setFocus();
 }
 
-void FindDialog::replaceOnce() {
+void FindDialog::ReplaceOnce() {
     if (m_matchCount != 0) {
         QTextCursor cursor = m_editor.textCursor();
         cursor.insertText(m_txtReplace->text()); // the caret ends after the inserted text
@@ -110,26 +110,26 @@ void FindDialog::replaceOnce() {
         ++m_replaceCount;
         m_matchCount = FindNext();
     } else if (FindNext() == 0) {
-        refuse();
+        Refuse();
     }
 }
 
 void FindDialog::btnReplace_Click() {
     if (m_txtFind->text().isEmpty()) {
-        refuse();
+        Refuse();
         return;
     }
-    replaceOnce();
+    ReplaceOnce();
 }
 
 void FindDialog::btnReplaceAll_Click() {
     m_replaceCount = 0;
     if (m_txtFind->text().isEmpty()) {
-        refuse();
+        Refuse();
         return;
     }
     do {
-        replaceOnce();
+        ReplaceOnce();
     } while (m_matchCount > 0);
     hide();
     QCoreApplication::processEvents();

@@ -23,8 +23,8 @@ public:
     enum class Mode { Find, Replace };
 
     // Opens the dialog in find or replace mode (modal; returns when it is closed).
-    void showFind();
-    void showReplace();
+    void ShowFind();
+    void ShowReplace();
     // Sets the mode and its caption without opening the dialog.
     void setMode(Mode mode);
     Mode mode() const { return m_mode; }
@@ -55,8 +55,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void refuse();
-    void replaceOnce();
+    void Refuse();
+    void ReplaceOnce();
 
     CodeEditor& m_editor;
     QLineEdit* m_txtFind;

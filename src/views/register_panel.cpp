@@ -53,7 +53,7 @@ RegisterPanel::RegisterPanel(MachineState& machine, QWidget* parent) : QGroupBox
     }
     for (int i = 0; i < kBoxCount; ++i) {
         connect(m_boxes[static_cast<std::size_t>(i)], &QLineEdit::textChanged, this,
-                [this, i] { commitBox(i); });
+                [this, i] { CommitBox(i); });
     }
     static const char* const kFlagNames[8] = {"S", "Z", "-", "AC", "-", "P", "-", "CY"};
     for (int i = 0; i < 8; ++i) {
@@ -73,10 +73,10 @@ RegisterPanel::RegisterPanel(MachineState& machine, QWidget* parent) : QGroupBox
         bit->installEventFilter(this);
         m_flags[static_cast<std::size_t>(i)] = bit;
     }
-    buildLayout();
+    BuildLayout();
 }
 
-void RegisterPanel::buildLayout() {
+void RegisterPanel::BuildLayout() {
     auto box = [this](int index, Qt::Alignment alignment) {
         QLineEdit* edit = m_boxes[static_cast<std::size_t>(index)];
         edit->setAlignment(alignment);
@@ -178,7 +178,7 @@ void RegisterPanel::ShowRegisters(bool markChanges) {
         // only store back the value it came from.
         if (box->text() != text) box->setText(text);
         if (markChanges) {
-            markChanged(i, m_shownOnce && m_shown[static_cast<std::size_t>(i)] != value);
+            MarkChanged(i, m_shownOnce && m_shown[static_cast<std::size_t>(i)] != value);
             m_shown[static_cast<std::size_t>(i)] = value;
         }
     }
@@ -194,7 +194,7 @@ void RegisterPanel::ShowFlags() {
     }
 }
 
-void RegisterPanel::markChanged(int index, bool changed) {
+void RegisterPanel::MarkChanged(int index, bool changed) {
     QLineEdit* box = m_boxes[static_cast<std::size_t>(index)];
     if (m_marked[static_cast<std::size_t>(index)] == changed) return;
     m_marked[static_cast<std::size_t>(index)] = changed;
@@ -204,7 +204,7 @@ void RegisterPanel::markChanged(int index, bool changed) {
     box->setPalette(palette);
 }
 
-void RegisterPanel::commitBox(int index) {
+void RegisterPanel::CommitBox(int index) {
     QLineEdit* box = m_boxes[static_cast<std::size_t>(index)];
     const std::string text = box->text().toStdString();
     const std::uint32_t value = LeadingHexValue(text);
@@ -225,18 +225,18 @@ void RegisterPanel::commitBox(int index) {
     if (box->hasFocus()) {
         // The user's own edit is not a change to point out at the next redraw.
         m_shown[static_cast<std::size_t>(index)] = fieldValue(index);
-        markChanged(index, false);
+        MarkChanged(index, false);
     }
 }
 
-void RegisterPanel::canonicalizeBox(int index) {
+void RegisterPanel::CanonicalizeBox(int index) {
     QLineEdit* box = m_boxes[static_cast<std::size_t>(index)];
     const auto n = static_cast<std::size_t>(box->maxLength());
     const std::uint32_t value = LeadingHexValue(box->text().toStdString());
     box->setText(QString::fromStdString(LastChars("0000" + HexPad(value, 8), n)));
 }
 
-void RegisterPanel::toggleFlag(int bit) {
+void RegisterPanel::ToggleFlag(int bit) {
     QLabel* label = m_flags[static_cast<std::size_t>(bit)];
     label->setText(label->text() != QStringLiteral("0") ? QStringLiteral("0") : QStringLiteral("1"));
     m.Flags = static_cast<std::uint8_t>(m.Flags ^ (1u << bit));
@@ -252,12 +252,12 @@ bool RegisterPanel::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress:
             if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
                 break;
-            toggleFlag(i);
+            ToggleFlag(i);
             return true;
         case QEvent::KeyPress:
             if (static_cast<QKeyEvent *>(event)->key() != Qt::Key_Space)
                 break;
-            toggleFlag(i);
+            ToggleFlag(i);
             return true;
         case QEvent::FocusIn:
         case QEvent::FocusOut: {
@@ -277,7 +277,7 @@ bool RegisterPanel::eventFilter(QObject* watched, QEvent* event) {
         if (watched != box) continue;
         switch (event->type()) {
         case QEvent::FocusOut:
-            if (i != kBoxDummy) canonicalizeBox(i);
+            if (i != kBoxDummy) CanonicalizeBox(i);
             break;
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent*>(event)->key();

@@ -43,12 +43,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildLayout();
-    void commitBox(int index);
-    void canonicalizeBox(int index);
+    void BuildLayout();
+    void CommitBox(int index);
+    void CanonicalizeBox(int index);
     std::uint32_t fieldValue(int index) const;
-    void markChanged(int index, bool changed);
-    void toggleFlag(int bit);
+    void MarkChanged(int index, bool changed);
+    void ToggleFlag(int bit);
 
     MachineState& m;
     std::array<QLineEdit*, kBoxCount> m_boxes{};

@@ -63,9 +63,9 @@ void RunWindow::setSimulation(std::function<void()> simulation) {
     m_simulation = std::move(simulation);
 }
 
-void RunWindow::runModal() {
+void RunWindow::RunModal() {
     if (!m_positioned) {
-        centreOverParent();
+        CentreOverParent();
         m_positioned = true;
     }
     m_activationPending = true;
@@ -73,7 +73,7 @@ void RunWindow::runModal() {
     m_activationPending = false;
 }
 
-void RunWindow::centreOverParent() {
+void RunWindow::CentreOverParent() {
     QWidget* main = parentWidget();
     if (main == nullptr) return;
     const QRect frame = main->frameGeometry();
@@ -88,11 +88,11 @@ void RunWindow::showEvent(QShowEvent* event) {
     // user sees its messages arrive.
     if (m_activationPending && !event->spontaneous()) {
         m_activationPending = false;
-        QTimer::singleShot(0, this, [this] { performSimulation(); });
+        QTimer::singleShot(0, this, [this] { PerformSimulation(); });
     }
 }
 
-void RunWindow::performSimulation() {
+void RunWindow::PerformSimulation() {
     if (!isVisible() || !m_simulation) return;
     m_simulating = true;
     m_simulation();
@@ -101,7 +101,7 @@ void RunWindow::performSimulation() {
 
 void RunWindow::btnStop_Click() {
     if (m_phase == RunPhase::Finished) {
-        hideWindow();
+        HideWindow();
     } else {
         m.StopRequested = true;
     }
@@ -120,9 +120,9 @@ void RunWindow::closeEvent(QCloseEvent* event) {
     btnStop_Click();
 }
 
-void RunWindow::clearProgress() { m_lstProgress->clear(); }
+void RunWindow::ClearProgressList() { m_lstProgress->clear(); }
 
-void RunWindow::appendProgress(const QString& line) {
+void RunWindow::AppendProgressLine(const QString& line) {
     m_lstProgress->addItem(line);
     m_lstProgress->scrollToBottom();
 }
@@ -138,7 +138,7 @@ void RunWindow::setMonitorChecks(bool memory, bool registers) {
     m_chkMonitorMem->setChecked(memory);
 }
 
-void RunWindow::hideWindow() {
+void RunWindow::HideWindow() {
     // Hiding a modal dialog ends its exec().
     if (!isVisible()) return;
     m_hiding = true;

@@ -28,14 +28,14 @@ public:
 
     // Shows the window modally and returns when it is hidden again. The first display centres
     // it over its parent; later ones keep the position the user left it at.
-    void runModal();
+    void RunModal();
 
-    void clearProgress();
-    void appendProgress(const QString& line);
+    void ClearProgressList();
+    void AppendProgressLine(const QString& line);
     void setRunPhase(RunPhase phase);
     RunPhase runPhase() const { return m_phase; }
     void setMonitorChecks(bool memory, bool registers);
-    void hideWindow();
+    void HideWindow();
 
     QListWidget* lstProgress() const { return m_lstProgress; }
     QPushButton* btnStop() const { return m_btnStop; }
@@ -53,8 +53,8 @@ protected:
 
 private:
     void btnStop_Click();
-    void performSimulation();
-    void centreOverParent();
+    void PerformSimulation();
+    void CentreOverParent();
 
     MachineState& m;
     std::function<void()> m_simulation;

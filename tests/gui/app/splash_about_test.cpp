@@ -245,7 +245,7 @@ void SplashAboutTest::startSysInfoStartsTheRealProgramWithoutAShell() {
 }
 
 void SplashAboutTest::splashIsCentredOnTopWithoutAskingForActivation() {
-    splash->showCentered();
+    splash->ShowCentered();
     QVERIFY(QTest::qWaitForWindowExposed(splash));
 
     const QRect screen = splash->screen()->geometry();
@@ -279,7 +279,7 @@ void SplashAboutTest::splashClosesOnUserAction() {
     // Start-up still running: the user can dismiss the splash all the same.
     if (mainVisible)
         mainWindow->show();
-    splash->showCentered();
+    splash->ShowCentered();
     QVERIFY(QTest::qWaitForWindowExposed(splash));
     QSignalSpy closed(splash, &SplashWindow::closed);
 
@@ -316,7 +316,7 @@ void SplashAboutTest::splashStaysThroughStartUpThenClosesOnFocusLoss() {
 
     mainWindow->show();
     QVERIFY(QTest::qWaitForWindowExposed(mainWindow.get()));
-    splash->showCentered();
+    splash->ShowCentered();
     QVERIFY(QTest::qWaitForWindowExposed(splash));
     QSignalSpy closed(splash, &SplashWindow::closed);
 

@@ -99,7 +99,7 @@ void EditorTextTest::selectionsMatchCrlfSubstrings() {
     const std::pair<int, int> ranges[] = {{0, 18}, {18, 2}, {20, 4},  {24, 17}, {7, 20},
                                           {41, 5}, {3, 0},  {16, 12}, {0, static_cast<int>(text.size())}};
     for (const auto& [start, length] : ranges) {
-        editor.selectCrlfRange(start, length);
+        editor.SelectCrlfRange(start, length);
         std::string expected = text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
         if (expected.ends_with("\r\n")) expected.resize(expected.size() - 2);
         QCOMPARE(ToCrlfText(editor.textCursor().selectedText()), expected);
@@ -112,8 +112,8 @@ void EditorTextTest::appendLineBreakChangesNothingElse() {
     // Characters beyond Latin-1, as students paste them into comments, must survive.
     const QString text = QString::fromUtf8("MVI A,1 ; \u0394 \u2192 \u2019 \u0436 \U0001F600\nHLT");
     editor.setPlainText(text);
-    editor.selectCrlfRange(2, 3);
-    editor.appendLineBreak();
+    editor.SelectCrlfRange(2, 3);
+    editor.AppendLineBreak();
     QCOMPARE(editor.toPlainText(), text + '\n');
     QCOMPARE(editor.textCursor().selectedText(), QStringLiteral("I A"));
     editor.undo();
@@ -121,7 +121,7 @@ void EditorTextTest::appendLineBreakChangesNothingElse() {
 
     // A caret at the very end stays before the new line break.
     editor.moveCursor(QTextCursor::End);
-    editor.appendLineBreak();
+    editor.AppendLineBreak();
     QCOMPARE(editor.textCursor().position(), text.size());
 }
 
@@ -129,14 +129,14 @@ void EditorTextTest::insertAfterSelectionKeepsTheSelectedText() {
     CodeEditor editor;
     const QString text = QString::fromUtf8("MVI A,1 ; \u0394\nHLT\n");
     editor.setPlainText(text);
-    editor.selectCrlfRange(0, 12); // the first line, with its comment
-    editor.insertAfterSelection(QStringLiteral("\n;BREAK\n"));
+    editor.SelectCrlfRange(0, 12); // the first line, with its comment
+    editor.InsertAfterSelection(QStringLiteral("\n;BREAK\n"));
     QCOMPARE(editor.toPlainText(), QString::fromUtf8("MVI A,1 ; \u0394\n;BREAK\n\nHLT\n"));
     QVERIFY(!editor.textCursor().hasSelection());
     QCOMPARE(editor.textCursor().position(), 19);
 
-    editor.selectCrlfRange(4, 9);
-    editor.clearSelectionKeepCaret();
+    editor.SelectCrlfRange(4, 9);
+    editor.ClearSelectionKeepCaret();
     QVERIFY(!editor.textCursor().hasSelection());
     QCOMPARE(ToCrlfPosition(*editor.document(), editor.textCursor().position()), 4);
 }
@@ -144,7 +144,7 @@ void EditorTextTest::insertAfterSelectionKeepsTheSelectedText() {
 void EditorTextTest::selectedLineLeavesItsLineBreakOut() {
     CodeEditor editor;
     editor.setPlainText(QStringLiteral("MVI A,10\nJMP NOWHERE\n"));
-    editor.selectCrlfRange(0, 10); // the line with its CR LF, as the assembler reports it
+    editor.SelectCrlfRange(0, 10); // the line with its CR LF, as the assembler reports it
     QCOMPARE(editor.textCursor().selectedText(), QStringLiteral("MVI A,10"));
     QTest::keyClicks(&editor, "MVI A,11");
     QCOMPARE(editor.toPlainText(), QStringLiteral("MVI A,11\nJMP NOWHERE\n"));
