@@ -85,8 +85,12 @@ void RunProgram(const char *name, const std::string &source, const InstructionSe
 
 void AssembleLarge(const InstructionSet &table) {
     std::string source;
-    const char *body[] = {"LOOP%d: MVI A,12H ; a comment", "        LXI H,2000H", "        MOV M,A",
-                          "        JNZ LOOP%d",           "        ADD B",       "        INX H"};
+    const char *body[] = {"LOOP%d: MVI A,12H ; a comment",
+                          "        LXI H,2000H",
+                          "        MOV M,A",
+                          "        JNZ LOOP%d",
+                          "        ADD B",
+                          "        INX H"};
     char line[64];
     for (int i = 0; i < 10000; ++i) {
         // Start again at 1000h now and then: 60,000 lines of code would not fit in 64 KiB.

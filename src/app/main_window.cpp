@@ -44,9 +44,8 @@ QString Latin1(std::string_view text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A continuous run calls Yield every 100 instructions; reading the clock on each of those calls
-// would already cost a few percent of the run.
-constexpr int kYieldCallsPerClockRead = 16;
+// A continuous run yields by its own clock every few milliseconds, the assembler every 100
+// lines; events wait for the interval either way.
 constexpr std::chrono::milliseconds kEventProcessingInterval{4};
 // When to check that the keyboard came back after a modal window: a window manager may take a
 // moment to finish activating a window that was shown and hidden at once.
@@ -700,13 +699,9 @@ void MainWindow::ShowRegisters(bool duringRun) {
 
 void MainWindow::RebuildMemoryGrid() { m_grdMem->RebuildMemoryGrid(); }
 
-void MainWindow::UpdateDumpCell(int row, int column, std::uint8_t value) {
-    m_grdMem->UpdateDumpCell(row, column, value);
-}
+void MainWindow::MemoryWritten(const DirtyRange& written) { m_grdMem->MemoryWritten(written); }
 
 void MainWindow::Yield() {
-    if (--m_yieldCountdown > 0) return;
-    m_yieldCountdown = kYieldCallsPerClockRead;
     const auto now = std::chrono::steady_clock::now();
     if (now - m_lastEventProcessing < kEventProcessingInterval) return;
     QCoreApplication::processEvents();
@@ -749,8 +744,7 @@ void MainWindow::HideSimulationWindow() {
 }
 
 void MainWindow::ShowSimulationWindow() {
-    // The first yield of the simulation looks at the clock, so its first messages show at once.
-    m_yieldCountdown = 1;
+    // The first yield of the simulation processes events, so its first messages show at once.
     m_lastEventProcessing = {};
     frmRun()->runModal();
     ReturnToEditor();

@@ -151,7 +151,7 @@ public:
     // RunHost.
     void ShowRegisters(bool duringRun) override;
     void RebuildMemoryGrid() override;
-    void UpdateDumpCell(int row, int column, std::uint8_t value) override;
+    void MemoryWritten(const DirtyRange& written) override;
     void Yield() override;
     std::string EditorText() override;
     void AppendEditorLineBreak() override;
@@ -241,9 +241,8 @@ private:
     bool m_commandRunning = false;
     enum class PendingShutdown { None, Close, Quit };
     PendingShutdown m_pendingShutdown = PendingShutdown::None;
-    // Yield bookkeeping: the clock is read only every few calls, and events are processed only
-    // when some milliseconds have passed since the last time.
-    int m_yieldCountdown = 1;
+    // Yield bookkeeping: events are processed only when some milliseconds have passed since
+    // the last time.
     std::chrono::steady_clock::time_point m_lastEventProcessing{};
 };
 

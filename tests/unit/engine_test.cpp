@@ -2,6 +2,8 @@
 // and unsupported opcodes, HLT, line tracking and the memory dump's write rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/execute.h"
 #include "model/hex_text.h"
 #include "test_support.h"
@@ -111,8 +113,8 @@ TEST(Engine, IncrementAndDecrementOfMemoryGoThroughTheByteAtHl) {
     ExpectRunsToHalt(machine);
     EXPECT_EQ(HexBytes(machine.m, 0x2000, 2), "00 FF");
     EXPECT_EQ(FlagNames(machine.m.Flags), FlagNames(S | AC | P)); // from the byte DCR M left
-    const std::vector<std::tuple<int, int, int>> cells{{1, 3, 0xFF}, {1, 3, 0x00}, {2, 3, 0xFF}};
-    EXPECT_EQ(machine.host.dumpCells, cells);
+    // A monitored run short of a yield tells the dump of its stores once, when it ends.
+    EXPECT_EQ(machine.host.written, (std::vector<std::pair<int, int>>{{0x2000, 0x2001}}));
 }
 
 struct ConditionCase {
@@ -533,28 +535,46 @@ TEST(Engine, LocateOnlySelectsTheLineOfPcAndExecutesNothing) {
     EXPECT_EQ(machine.host.selections.size(), 1u);
 }
 
-TEST(Engine, MonitorRegistersRedrawsAndYieldsAfterEveryInstruction) {
-    Machine machine("MVI A,1\r\nMVI B,2\r\nHLT\r\n");
+TEST(Engine, MonitorRegistersRedrawsAtDisplayPaceWithTheRegistersOfThatMoment) {
+    // 100 x 256 passes of a three-instruction loop: 2 + 25,600 x 3 + 100 x 2 + 1 = 77,003
+    // instructions. Each clock reading is 5 ms after the last.
+    const char* source = "LXI B,0\r\nLXI D,6400H\r\nLOOP: INX B\r\nDCR E\r\nJNZ LOOP\r\n"
+                         "DCR D\r\nJNZ LOOP\r\nHLT\r\n";
+    Machine machine(source);
     machine.m.MonitorRegisters = true;
+    machine.host.clockStep = 0.005;
+    std::vector<std::uint16_t> shown; // BC as the panel found it at each redraw
+    machine.host.onRunRedraw = [&] { shown.push_back(machine.m.bc()); };
     ExpectRunsToHalt(machine);
-    EXPECT_EQ(machine.host.runRegisterRedraws, 3); // the HLT included
-    EXPECT_EQ(machine.host.yields, 3);
+    // The clock is read after every full stretch of instructions, 5 ms later each time: every
+    // reading yields, every fourth (20 ms) redraws, and the end redraws once more.
+    const std::size_t clockChecks = 77003 / kInstructionsPerClockCheck;
+    EXPECT_EQ(machine.host.yields, static_cast<int>(clockChecks));
+    EXPECT_EQ(machine.host.runRegisterRedraws, static_cast<int>(clockChecks / 4 + 1));
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_LT(shown.front(), shown.back());
+    EXPECT_EQ(shown.back(), 25600); // the final state, exactly
 
-    Machine quiet("MVI A,1\r\nMVI B,2\r\nHLT\r\n");
+    Machine quiet(source);
+    quiet.host.clockStep = 0.005;
     ExpectRunsToHalt(quiet);
     EXPECT_EQ(quiet.host.runRegisterRedraws, 0);
-    EXPECT_EQ(quiet.host.yields, 0);
+    EXPECT_EQ(quiet.host.yields, static_cast<int>(clockChecks));
 }
 
-TEST(WriteMemory, UpdatesEveryOverlappingDumpPair) {
+TEST(WriteMemory, ReportsEachStoredAddressWhateverTheDumpShows) {
+    // Which cells show an address is the dump's business (see the memory grid's tests).
     Machine machine;
     machine.m.MemColAddress = {0x1000, 0x1010, 0x3000};
     WriteMemory(machine.m, machine.host, 0x1012, 0xAB);
-    WriteMemory(machine.m, machine.host, 0x104F, 0x01); // last row of the second pair only
-    WriteMemory(machine.m, machine.host, 0x1050, 0x02); // below every pair
-    WriteMemory(machine.m, machine.host, 0x0FFF, 0x03); // above every pair
-    const std::vector<std::tuple<int, int, int>> cells{{19, 1, 0xAB}, {3, 3, 0xAB}, {64, 3, 0x01}};
-    EXPECT_EQ(machine.host.dumpCells, cells);
+    WriteMemory(machine.m, machine.host, 0x104F, 0x01);
+    WriteMemory(machine.m, machine.host, 0x1050, 0x02);
+    WriteMemory(machine.m, machine.host, 0x0FFF, 0x03);
+    const std::vector<std::pair<int, int>> written{
+        {0x1012, 0x1012}, {0x104F, 0x104F}, {0x1050, 0x1050}, {0x0FFF, 0x0FFF}};
+    EXPECT_EQ(machine.host.written, written);
+    EXPECT_EQ(HexBytes(machine.m, 0x1012, 1), "AB");
     EXPECT_EQ(HexBytes(machine.m, 0x1050, 1), "02");
     EXPECT_EQ(HexBytes(machine.m, 0x0FFF, 1), "03");
 }
@@ -583,7 +603,7 @@ TEST_P(WriteMemoryMonitorTest, FollowsTheMonitoringRule) {
     machine.m.MonitorMemory = GetParam().monitorMemory;
     WriteMemory(machine.m, machine.host, 0x2005, 0x5A);
     EXPECT_EQ(machine.m.Memory[0x2005], 0x5A);
-    EXPECT_EQ(machine.host.dumpCells.size(), GetParam().updatesDump ? 1u : 0u);
+    EXPECT_EQ(machine.host.written.size(), GetParam().updatesDump ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, WriteMemoryMonitorTest, ::testing::ValuesIn(kMonitorCases), CaseName);
@@ -594,7 +614,7 @@ TEST(Engine, StoresDuringAnUnmonitoredRunLeaveTheDumpAlone) {
     ExpectRunsToHalt(machine);
     EXPECT_EQ(HexBytes(machine.m, 0x2000, 1), "06");
     EXPECT_EQ(HexBytes(machine.m, 0x3000, 2), "00 20");
-    EXPECT_TRUE(machine.host.dumpCells.empty());
+    EXPECT_TRUE(machine.host.written.empty());
 }
 
 } // namespace
