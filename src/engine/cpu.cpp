@@ -73,6 +73,8 @@ template <bool kTrackWrites, bool kBreakpoints>
         if (left == 0) [[unlikely]]
             break;
     }
+    // Only HLT's case jumps here, straight out of the switch and the loop: the other opcodes
+    // pay no test for it.
     if (false) {
     halted:
         --left;
