@@ -1,6 +1,7 @@
 // A continuous run through the real simulation window against the engine alone, in one process
-// on Qt's offscreen platform. Prints rates in million instructions per second and their ratio;
-// nothing here asserts on time.
+// on Qt's offscreen platform, for each of no monitoring, "Monitor memory" and "Monitor
+// registers". Prints one line per way, "monitor memory: window / engine = 93.4 %", with the
+// rates behind it on the error stream; nothing here asserts on time.
 //
 //   corvane-bench-window [outer-count]   (hexadecimal, default BF: about 50 million instructions)
 #include <chrono>
@@ -16,22 +17,22 @@
 
 #include "app/main_window.h"
 #include "assembler/assemble_program.h"
+#include "bench_programs.h"
 #include "run/qt/run_window.h"
 #include "run/simulation.h"
-#include "bench_programs.h"
 #include "views/code_editor.h"
 #include "views/editor_text.h"
 
 using namespace corvane;
 
-using corvane::bench::CountingLoop;
 using corvane::bench::Now;
 
 namespace {
 
 // The same counter storing its low byte on every pass, for the memory monitoring.
-std::string StoringLoop(const std::string& outer) {
-    return "        MVI E," + outer + "\r\n"
+std::string StoringLoop(const std::string &outer) {
+    return "        MVI E," + outer +
+           "\r\n"
            "OUTER:  LXI B,0FFFFH\r\n"
            "INNER:  DCX B\r\n"
            "        MOV A,C\r\n"
@@ -59,7 +60,7 @@ Measure RunEngine(const InstructionSet& table, const std::string& source, bool m
         std::fprintf(stderr, "assembly failed: %s\n", error.c_str());
         return {};
     }
-    MachineState& m = *machine;
+    MachineState &m = *machine;
     m.MonitorMemory = monitorMemory;
     m.MonitorRegisters = false;
     m.PC = static_cast<std::uint16_t>(m.EntryAddress);
@@ -75,16 +76,19 @@ Measure RunEngine(const InstructionSet& table, const std::string& source, bool m
 // Runs `command` (which opens the simulation window), calling `whileOpen` once the window shows
 // `caption`, and clicking Close when the simulation has ended. Returns the seconds from the
 // command to the end of the simulation.
-double DriveWindow(MainWindow& window, const std::function<void()>& command,
-                   const std::function<void(RunWindow&)>& whileOpen = {}) {
-    RunWindow* run = window.frmRun();
+double DriveWindow(MainWindow &window, const std::function<void()> &command,
+                   const std::function<void(RunWindow &)> &whileOpen = {}) {
+    RunWindow *run = window.frmRun();
     double ended = 0;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (!run->isVisible()) return;
-        if (whileOpen) whileOpen(*run);
+        if (!run->isVisible())
+            return;
+        if (whileOpen)
+            whileOpen(*run);
         if (run->btnStop()->text() == "Close" && !run->isSimulating()) {
-            if (ended == 0) ended = Now();
+            if (ended == 0)
+                ended = Now();
             run->btnStop()->click();
         }
     });
@@ -92,19 +96,24 @@ double DriveWindow(MainWindow& window, const std::function<void()>& command,
     const double start = Now();
     command();
     closer.stop();
-    if (ended == 0) ended = Now();
+    if (ended == 0)
+        ended = Now();
     return ended - start;
 }
 
 // The program through the real windows: typed into the editor, assembled by Compile (where the
 // monitoring boxes are set as asked), then timed from the Run command to the end of its run.
-Measure RunThroughWindow(MainWindow& window, const std::string& source, std::uint64_t instructions,
-                  bool monitorMemory, bool monitorRegisters) {
+Measure RunThroughWindow(MainWindow &window, const std::string &source, std::uint64_t instructions,
+                         bool monitorMemory, bool monitorRegisters) {
     window.txtCode()->setPlainText(FromCrlfText(source));
-    DriveWindow(window, [&] { window.mnuCompile_Click(); }, [&](corvane::RunWindow& run) {
-        if (run.chkMonitorMem()->isChecked() != monitorMemory) run.chkMonitorMem()->click();
-        if (run.chkMonitorReg()->isChecked() != monitorRegisters) run.chkMonitorReg()->click();
-    });
+    DriveWindow(
+        window, [&] { window.mnuCompile_Click(); },
+        [&](corvane::RunWindow &run) {
+            if (run.chkMonitorMem()->isChecked() != monitorMemory)
+                run.chkMonitorMem()->click();
+            if (run.chkMonitorReg()->isChecked() != monitorRegisters)
+                run.chkMonitorReg()->click();
+        });
     Measure result;
     result.instructions = instructions;
     result.seconds = DriveWindow(window, [&] { window.mnuRun_Click(); });
@@ -113,50 +122,52 @@ Measure RunThroughWindow(MainWindow& window, const std::string& source, std::uin
     return result;
 }
 
-void Print(const char* name, const Measure& measure) {
-    std::printf("%-44s %12llu instructions  %8.2f M instr/s\n", name,
-                static_cast<unsigned long long>(measure.instructions), measure.rate());
-}
-
 } // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const std::string outer = argc > 1 ? std::string(argv[1]) + "H" : "0BFH";
     const std::string leadingZero = (outer[0] >= 'A' && outer[0] <= 'F') ? "0" : "";
 
     MainWindow window;
-    window.setMessageHandler([](const MessageRequest& request) {
+    window.setMessageHandler([](const MessageRequest &request) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(request.title), qPrintable(request.text));
         return QMessageBox::Ok;
     });
     if (!window.StartUp(QCoreApplication::applicationDirPath() + "/InstSet.Dat", QString()))
         return 1;
-    const InstructionSet& table = window.instructionSet();
+    const InstructionSet &table = window.instructionSet();
 
-    const std::string counting = CountingLoop(leadingZero + outer);
-    // Best of five for both, interleaved, so that neither pays for a cold start.
-    Measure engine, windowed;
-    for (int round = 0; round < 5; ++round) {
-        const Measure e = RunEngine(table, counting, false);
-        if (round == 0 || e.rate() > engine.rate()) engine = e;
-        const Measure w = RunThroughWindow(window, counting, e.instructions, false, false);
-        if (round == 0 || w.rate() > windowed.rate()) windowed = w;
-    }
-    Print("engine alone (RunLoop)", engine);
-    Print("simulation window, no monitoring", windowed);
-    std::printf("window / engine: %.1f %%\n\n", 100.0 * windowed.rate() / engine.rate());
-
+    // Each way of watching against the engine alone on the same storing loop, best of three
+    // for both, interleaved, so that neither pays for a cold start.
     const std::string storing = StoringLoop(leadingZero + outer);
-    const Measure storingEngine = RunEngine(table, storing, true);
-    Print("engine alone, storing loop", storingEngine);
-    Print("simulation window, \"Monitor memory\" on",
-          RunThroughWindow(window, storing, storingEngine.instructions, true, false));
-
-    const std::string shortLoop = CountingLoop("01");
-    const Measure shortEngine = RunEngine(table, shortLoop, false);
-    Print("simulation window, \"Monitor registers\" on",
-          RunThroughWindow(window, shortLoop, shortEngine.instructions, false, true));
+    struct Way {
+        const char *name;
+        bool memory;
+        bool registers;
+    };
+    const Way ways[] = {{"no monitoring", false, false},
+                        {"monitor memory", true, false},
+                        {"monitor registers", false, true}};
+    for (const Way &way : ways) {
+        Measure engine, windowed;
+        for (int round = 0; round < 3; ++round) {
+            const Measure e = RunEngine(table, storing, false);
+            if (round == 0 || e.rate() > engine.rate())
+                engine = e;
+            const Measure w =
+                RunThroughWindow(window, storing, e.instructions, way.memory, way.registers);
+            if (round == 0 || w.rate() > windowed.rate())
+                windowed = w;
+        }
+        std::fprintf(stderr,
+                     "%-20s engine %8.2f M instr/s, window %8.2f M instr/s (%llu instructions)\n",
+                     way.name, engine.rate(), windowed.rate(),
+                     static_cast<unsigned long long>(engine.instructions));
+        std::printf("%s: window / engine = %.1f %%\n", way.name,
+                    100.0 * windowed.rate() / engine.rate());
+    }
     return 0;
 }

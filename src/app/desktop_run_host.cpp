@@ -14,9 +14,8 @@ namespace corvane {
 namespace {
 
 
-// A continuous run calls Yield every 100 instructions; reading the clock on each of those calls
-// would already cost a few percent of the run.
-constexpr int kYieldCallsPerClockRead = 16;
+// A continuous run yields by its own clock every few milliseconds, the assembler every 100
+// lines; events wait for the interval either way.
 constexpr std::chrono::milliseconds kEventProcessingInterval{4};
 
 } // namespace
@@ -30,13 +29,11 @@ void DesktopRunHost::ShowRegisters(bool duringRun) {
 
 void DesktopRunHost::RebuildMemoryGrid() { m_views.memory->RebuildMemoryGrid(); }
 
-void DesktopRunHost::UpdateDumpCell(int row, int column, std::uint8_t value) {
-    m_views.memory->UpdateDumpCell(row, column, value);
+void DesktopRunHost::MemoryWritten(const DirtyRange& written) {
+    m_views.memory->MemoryWritten(written);
 }
 
 void DesktopRunHost::Yield() {
-    if (--m_yieldCountdown > 0) return;
-    m_yieldCountdown = kYieldCallsPerClockRead;
     const auto now = std::chrono::steady_clock::now();
     if (now - m_lastEventProcessing < kEventProcessingInterval) return;
     QCoreApplication::processEvents();
@@ -81,8 +78,7 @@ void DesktopRunHost::SetMonitorChecks(bool memory, bool registers) {
 void DesktopRunHost::HideSimulationWindow() { m_views.runWindow()->HideWindow(); }
 
 void DesktopRunHost::ShowSimulationWindow() {
-    // The first yield of the simulation looks at the clock, so its first messages show at once.
-    m_yieldCountdown = 1;
+    // The first yield of the simulation processes events, so its first messages show at once.
     m_lastEventProcessing = {};
     m_views.runWindow()->RunModal();
     m_views.returnToEditor();

@@ -42,7 +42,7 @@ public:
 
     void ShowRegisters(bool duringRun) override;
     void RebuildMemoryGrid() override;
-    void UpdateDumpCell(int row, int column, std::uint8_t value) override;
+    void MemoryWritten(const DirtyRange& written) override;
     void Yield() override;
     std::string EditorText() override;
     void AppendEditorLineBreak() override;
@@ -64,9 +64,8 @@ public:
 private:
     MachineState& m;
     RunViews m_views;
-    // Yield bookkeeping: the clock is read only every few calls, and events are processed only
-    // when some milliseconds have passed since the last time.
-    int m_yieldCountdown = 1;
+    // Yield bookkeeping: events are processed only when some milliseconds have passed since the
+    // last time.
     std::chrono::steady_clock::time_point m_lastEventProcessing{};
 };
 

@@ -1,6 +1,6 @@
 // The only way the core (model, assembler, engine, run logic) reaches a user interface.
 // The desktop program implements it with its windows; the command-line driver and the tests
-// implement the few operations they care about. Every operation has a do-nothing default.
+// implement the few operations they care about. Every operation has a default.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,28 @@
 #include <string_view>
 
 namespace corvane {
+
+// Addresses First..Last (inclusive) hold bytes written since the views last heard of it; empty
+// when First > Last. One range rather than a list: the views show a few hundred bytes at most,
+// so re-reading the part of a wide range they show costs them less than the run would pay for
+// a finer record.
+struct DirtyRange {
+    std::int32_t First = 0x10000;
+    std::int32_t Last = -1;
+
+    bool Empty() const { return First > Last; }
+    void Add(std::int32_t address) {
+        First = address < First ? address : First;
+        Last = address > Last ? address : Last;
+    }
+    void Add(const DirtyRange &other) {
+        if (!other.Empty()) {
+            Add(other.First);
+            Add(other.Last);
+        }
+    }
+    bool Contains(std::int32_t address) const { return address >= First && address <= Last; }
+};
 
 class MachineHost {
 public:
@@ -17,10 +39,13 @@ public:
     virtual void ShowRegisters(bool /*duringRun*/) {}
     // Redraw the whole memory dump from Memory.
     virtual void RebuildMemoryGrid() {}
-    // Show `value` in the dump cell at grid row `row` (1-based) and grid column `column`.
-    virtual void UpdateDumpCell(int /*row*/, int /*column*/, std::uint8_t /*value*/) {}
+    // Memory in `written` has changed: the dump shows again whichever of those bytes it shows.
+    virtual void MemoryWritten(const DirtyRange & /*written*/) {}
     // Let the user interface process pending events once.
     virtual void Yield() {}
+    // Seconds from any fixed point, with a fractional part (a steady clock by default). A
+    // continuous run reads it every few thousand instructions to decide when to yield.
+    virtual double ClockSeconds();
 
     // Source editor. Positions count characters of the CR LF text, from 0. The text is read,
     // and given its missing final line break, only by the compile step of a simulation.

@@ -1,8 +1,14 @@
 #include "model/machine_state.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace corvane {
+
+double MachineHost::ClockSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
 
 void InitMachineState(MachineState &m) {
     m.Breakpoints.clear();

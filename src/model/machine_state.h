@@ -127,26 +127,16 @@ void ResetCPU(MachineState &m, MachineHost &host, bool showMessage);
 // Ends the running program at once (the Halt command, and a reset during a run).
 void HaltProgram(MachineState &m, MachineHost &host, bool showMessage);
 
-// Stores one byte and keeps every dump cell that shows the address in step, unless a
-// continuous run is going on with memory monitoring off.
+// Stores one byte (direct entry, the driver's patches). The dump hears of the address unless
+// a continuous run is going on with memory monitoring off; the dump maps it to its own cells.
 inline void WriteMemory(MachineState &m, MachineHost &host, std::uint16_t address,
                         std::uint8_t value) {
     m.Memory[address] = value;
     if (m.MonitorMemory || !m.Running || m.StepMode) {
-        for (int c = 0; c < m.MemColCount; ++c) {
-            const std::int32_t offset = address - m.MemColAddress[static_cast<std::size_t>(c)];
-            if (offset >= 0 && offset < m.MemRowCount)
-                host.UpdateDumpCell(offset + 1, 2 * c + 1, value);
-        }
+        DirtyRange written;
+        written.Add(address);
+        host.MemoryWritten(written);
     }
-}
-
-// True when PC equals any assembled breakpoint address.
-inline bool IsBreakpoint(const MachineState &m) {
-    bool hit = false;
-    for (int address : m.Breakpoints)
-        hit |= (address == m.PC);
-    return hit;
 }
 
 // The T-state panel's text: the count, "??" during a run, or that nothing runs.

@@ -1,5 +1,5 @@
 // What the run logic (the simulation and the CPU commands) needs from a user interface on top
-// of the engine's host: the simulation window, message boxes, the beep and the clock.
+// of the engine's host: the simulation window, message boxes and the beep.
 #pragma once
 
 #include <string>
@@ -37,8 +37,6 @@ public:
     virtual void ShowSimulationWindow() {}
 
     virtual void Beep() {}
-    // Seconds from any fixed point, with a fractional part.
-    virtual double ClockSeconds();
 
     // A modal message box with an OK button; an empty title means the application's title.
     virtual void ShowMessage(std::string_view /*text*/, std::string_view /*title*/) {}

@@ -1,77 +1,45 @@
 #include "run/simulation.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 
-#include "engine/execute_inline.h"
+#include "engine/cpu.h"
+#include "engine/execute.h"
 #include "model/hex_text.h"
 #include "run/assemble_editor_text.h"
 
 namespace corvane {
 
-double RunHost::ClockSeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-namespace {
-
-// Up to `count` instructions; stops early when the program ends or a stop is requested.
-// Returns the number executed. With kMayMonitor false no yield can happen inside, so only a
-// breakpoint (set here) can raise StopRequested.
-template <bool kMayMonitor>
-std::uint64_t RunStretch(MachineState &m, const InstructionSet &table, MachineHost &host,
-                         std::uint64_t count, bool testBreakpoints) {
-    engine_detail::Cpu cpu(m, table, host);
-    std::uint64_t i = 0;
-    while (i < count) {
-        engine_detail::Step<kMayMonitor>(cpu, false);
-        ++i;
-        if (testBreakpoints) {
-            cpu.Store();
-            if (IsBreakpoint(m)) {
-                m.BreakpointHit = true;
-                m.StopRequested = true;
-                break;
-            }
-        }
-        if (!m.Running)
-            break;
-        if constexpr (kMayMonitor) {
-            if (m.StopRequested)
-                break;
-        }
-    }
-    cpu.Store();
-    return i;
-}
-
-} // namespace
-
 std::uint64_t RunLoop(MachineState &m, const InstructionSet &table, MachineHost &host,
                       bool stopAtBreakpoints, std::uint64_t maxInstructions) {
-    engine_detail::EnsureLineMap(m);
-    const bool testBreakpoints = stopAtBreakpoints && !m.Breakpoints.empty();
-    std::uint64_t executed = 0;
+    PrepareLineMap(m);
+    BreakpointSet breakpoints;
+    if (stopAtBreakpoints)
+        for (int address : m.Breakpoints)
+            if (address >= 0 && address <= 0xFFFF)
+                breakpoints.Add(static_cast<std::uint16_t>(address));
     // A stop requested before the loop (during the yield that precedes it) still lets the first
     // instruction run, as every stop is tested after an instruction.
     const bool stopAlreadyRequested = m.StopRequested;
-    while (executed < maxInstructions) {
-        const std::uint64_t chunk =
-            stopAlreadyRequested ? 1 : std::min<std::uint64_t>(100, maxInstructions - executed);
-        const std::uint64_t done = m.MonitorRegisters
-                                       ? RunStretch<true>(m, table, host, chunk, testBreakpoints)
-                                       : RunStretch<false>(m, table, host, chunk, testBreakpoints);
-        executed += done;
-        if (done < chunk || !m.Running || m.StopRequested)
-            break;
-        if (chunk == 100) {
-            host.Yield();
-            if (m.StopRequested)
-                break;
-        }
+    RunLimits limits;
+    limits.MaxInstructions = stopAlreadyRequested ? std::min<std::uint64_t>(1, maxInstructions)
+                                                  : maxInstructions;
+    limits.Breakpoints = &breakpoints;
+    const int lineBefore = m.CurrentLine;
+    const RunResult result = Cpu(m, table, host).Run(limits);
+    // A breakpoint stops the run as a pause does; on the address just past a HLT, or one that
+    // has no code, it is noted all the same.
+    if (!breakpoints.Empty() && (result.Reason == StopReason::Breakpoint ||
+                                 ((result.Reason == StopReason::Halted ||
+                                   result.Reason == StopReason::RuntimeError) &&
+                                  breakpoints.Contains(m.PC)))) {
+        m.BreakpointHit = true;
+        m.StopRequested = true;
     }
-    return executed;
+    // A Halt or Reset during the run's yield has already settled the line.
+    if (result.Reason != StopReason::StopRequested || m.Running)
+        SettleRunLine(m, result, lineBefore);
+    return result.Executed;
 }
 
 std::string FormatSeconds(double seconds) {

@@ -13,9 +13,10 @@
 
 namespace corvane {
 
-// Executes instructions until Running is cleared or StopRequested is set (a breakpoint sets it
-// when stopAtBreakpoints), yielding every 100 instructions, or until maxInstructions have run.
-// Returns the number of instructions executed.
+// A continuous run from PC: executes instructions until Running is cleared or StopRequested is
+// set (a breakpoint sets it, with BreakpointHit, when stopAtBreakpoints), or until
+// maxInstructions have run, yielding to the host by time; CurrentLine ends on the line of the
+// next instruction. Returns the number of instructions executed.
 std::uint64_t RunLoop(MachineState &m, const InstructionSet &table, MachineHost &host,
                       bool stopAtBreakpoints,
                       std::uint64_t maxInstructions = std::numeric_limits<std::uint64_t>::max());

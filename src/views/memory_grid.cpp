@@ -87,9 +87,7 @@ void MemoryGrid::RebuildMemoryGrid() {
     rebuilding_ = false;
 }
 
-void MemoryGrid::UpdateDumpCell(int row, int column, std::uint8_t value) {
-    model_->SetCell(row, column, value);
-}
+void MemoryGrid::MemoryWritten(const DirtyRange& written) { model_->MemoryWritten(written); }
 
 void MemoryGrid::placeEntry() { entry_->setGeometry(visualRect(currentIndex())); }
 

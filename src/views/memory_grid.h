@@ -13,6 +13,7 @@ namespace corvane {
 struct MachineState;
 class MachineHost;
 class MemoryGridModel;
+struct DirtyRange;
 
 class MemoryGrid : public QTableView {
     Q_OBJECT
@@ -22,8 +23,8 @@ public:
     // Lays the grid out again when MemGridDirty is set, refreshes every byte and scrolls back
     // to the first row.
     void RebuildMemoryGrid();
-    // `row` is the 1-based data row, `column` the grid column.
-    void UpdateDumpCell(int row, int column, std::uint8_t value);
+    // Shows again the bytes of `written` wherever the grid shows them.
+    void MemoryWritten(const DirtyRange& written);
 
     // Lays the entry box over the current cell (data cells with an address only).
     void ShowDirectEntry();

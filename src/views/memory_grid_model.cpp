@@ -1,5 +1,7 @@
 #include "views/memory_grid_model.h"
 
+#include <algorithm>
+
 #include <QBrush>
 #include <QColor>
 #include <QFont>
@@ -134,13 +136,33 @@ void MemoryGridModel::EmitChangedRuns(int pair, const std::vector<std::uint8_t>&
     }
 }
 
-void MemoryGridModel::SetCell(int row, int column, std::uint8_t value) {
-    if (row < 1 || row > rows_ || column < 0 || column >= 2 * pairs_ || !IsDataColumn(column)) return;
-    std::uint8_t& cell = cache_[CacheIndex(column / 2, row - 1)];
-    if (cell == value) return;
-    cell = value;
-    const QModelIndex changed = index(row - 1, column);
-    emit dataChanged(changed, changed, {Qt::DisplayRole});
+void MemoryGridModel::MemoryWritten(const DirtyRange& written) {
+    if (written.Empty()) return;
+    for (int k = 0; k < pairs_; ++k) {
+        // The rows of this pair whose addresses lie in the range, as the pair was laid out.
+        const std::int64_t start = start_[static_cast<std::size_t>(k)];
+        const int first = static_cast<int>(std::clamp<std::int64_t>(written.First - start, 0, rows_));
+        const int last = static_cast<int>(std::clamp<std::int64_t>(written.Last - start + 1, 0, rows_));
+        const int column = 2 * k + 1;
+        int r = first;
+        while (r < last) {
+            const std::int32_t address = AddressAt(r, k);
+            if (address < 0 || cache_[CacheIndex(k, r)] == m_.Memory[static_cast<std::size_t>(address)]) {
+                ++r;
+                continue;
+            }
+            const int runStart = r;
+            for (; r < last; ++r) {
+                const std::int32_t at = AddressAt(r, k);
+                if (at < 0) break;
+                std::uint8_t& cell = cache_[CacheIndex(k, r)];
+                const std::uint8_t value = m_.Memory[static_cast<std::size_t>(at)];
+                if (cell == value) break;
+                cell = value;
+            }
+            emit dataChanged(index(runStart, column), index(r - 1, column), {Qt::DisplayRole});
+        }
+    }
 }
 
 } // namespace corvane

@@ -1,12 +1,15 @@
 // Table model of the memory dump: column pairs of address and data, one row per byte. The
-// model keeps a cache of the bytes it shows; it only changes through Rebuild and SetCell, so a
-// repaint never reveals memory the dump has not been told about.
+// model keeps a cache of the bytes it shows; it only changes through Rebuild and MemoryWritten,
+// so a repaint never reveals memory the dump has not been told about. The model alone maps
+// addresses to its cells.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include <QAbstractTableModel>
+
+#include "model/machine_host.h"
 
 namespace corvane {
 
@@ -26,8 +29,9 @@ public:
 
     // Re-reads the configuration when `layout` is true (a model reset), then every shown byte.
     void Rebuild(bool layout);
-    // Shows `value` at design row `row` (1-based) and grid column `column` (odd = data).
-    void SetCell(int row, int column, std::uint8_t value);
+    // Reads again every shown byte whose address lies in `written` and signals the cells that
+    // changed; every pair showing such an address follows.
+    void MemoryWritten(const DirtyRange& written);
 
     // Address shown at model row `modelRow` of pair `pair` (0-based), or -1 past FFFFh.
     std::int32_t AddressAt(int modelRow, int pair) const;

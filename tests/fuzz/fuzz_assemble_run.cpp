@@ -1,6 +1,6 @@
 // The assembler on arbitrary source bytes, then up to 100,000 instructions of whatever
 // assembled. After every instruction: T-states only grow, and a program that still runs sits
-// on the source line whose code starts at PC. Every dump cell the engine redraws exists.
+// on the source line whose code starts at PC. Every range of written addresses the engine reports lies in memory.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -16,22 +16,17 @@ namespace {
 
 using namespace corvane;
 
-// Checks that every dump cell and editor range the engine asks for exists. `text` is the
+// Checks that every written range and editor range the engine reports exists. `text` is the
 // assembled text, for the range check.
 class FuzzHost : public MachineHost {
 public:
-    explicit FuzzHost(const MachineState& m) : m_m(m) {}
     std::string text;
-    void UpdateDumpCell(int row, int column, std::uint8_t) override {
-        if (row < 1 || row > m_m.MemRowCount || column < 1 || column >= 2 * m_m.MemColCount || column % 2 == 0)
-            std::abort();
+    void MemoryWritten(const DirtyRange& written) override {
+        if (written.Empty() || written.First < 0 || written.Last > 0xFFFF) std::abort();
     }
     void SelectEditorRange(int start, int length) override {
         if (start < 0 || length < 0 || static_cast<std::size_t>(start + length) > text.size()) std::abort();
     }
-
-private:
-    const MachineState& m_m;
 };
 
 const InstructionSet& Table() {
@@ -49,11 +44,9 @@ const InstructionSet& Table() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto machine = std::make_unique<MachineState>();
     MachineState& m = *machine;
-    FuzzHost host(m);
+    FuzzHost host;
     InitMachineState(m);
     ResetCPU(m, host, false);
-    // Overlapping dump pairs near the top of memory exercise the cell mapping.
-    m.MemColAddress = {0xFFF0, 0x1000, 0x1008};
     host.text.assign(reinterpret_cast<const char*>(data), size);
     // The text as the editor hands it over: ending in a line break.
     if (host.text.empty() || host.text.back() != '\n') host.text += "\r\n";

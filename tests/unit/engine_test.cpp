@@ -2,6 +2,8 @@
 // and unsupported opcodes, HLT, line tracking and the memory dump's write rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/execute.h"
 #include "model/hex_text.h"
 #include "test_support.h"
@@ -15,26 +17,28 @@ using testing::RealInstructionSet;
 
 constexpr int S = kFlagS, Z = kFlagZ, AC = kFlagAC, P = kFlagP, CY = kFlagCY;
 
-auto CaseName = [](const auto& info) { return std::string(info.param.name); };
+auto CaseName = [](const auto &info) { return std::string(info.param.name); };
 
 std::string FlagNames(int flags) {
     std::string text = HexPad(static_cast<std::uint64_t>(flags), 2) + " (";
-    const std::pair<int, const char*> bits[] = {{S, "S"}, {Z, "Z"}, {AC, "AC"}, {P, "P"}, {CY, "CY"}};
-    for (const auto& [mask, name] : bits)
-        if (flags & mask) text += std::string(" ") + name;
+    const std::pair<int, const char *> bits[] = {
+        {S, "S"}, {Z, "Z"}, {AC, "AC"}, {P, "P"}, {CY, "CY"}};
+    for (const auto &[mask, name] : bits)
+        if (flags & mask)
+            text += std::string(" ") + name;
     return text + " )";
 }
 
 // Runs a program and checks that it ended at its HLT, without a run-time error.
-void ExpectRunsToHalt(Machine& machine) {
+void ExpectRunsToHalt(Machine &machine) {
     machine.Run();
     ASSERT_FALSE(machine.m.Running);
     ASSERT_EQ(machine.m.RuntimeErrorText, "");
 }
 
 struct FlagCase {
-    const char* name;
-    const char* source;
+    const char *name;
+    const char *source;
     int a;
     int flags;
 };
@@ -73,17 +77,20 @@ const FlagCase kFlagCases[] = {
     {"dcr_nibble_borrow", "MVI A,10H\r\nDCR A\r\nHLT", 0x0F, AC | P},
     {"dcr_no_borrow", "MVI A,5\r\nDCR A\r\nHLT", 0x04, 0},
     {"dcr_b_to_zero", "MVI B,1\r\nDCR B\r\nMOV A,B\r\nHLT", 0x00, Z | P},
-    {"dad_sets_only_carry", "LXI B,0040H\r\nPUSH B\r\nPOP PSW\r\nLXI H,8000H\r\nDAD H\r\nMOV A,H\r\nHLT", 0x00, Z | CY},
+    {"dad_sets_only_carry",
+     "LXI B,0040H\r\nPUSH B\r\nPOP PSW\r\nLXI H,8000H\r\nDAD H\r\nMOV A,H\r\nHLT", 0x00, Z | CY},
     {"dad_clears_carry", "STC\r\nLXI H,1234H\r\nLXI D,1111H\r\nDAD D\r\nMOV A,L\r\nHLT", 0x45, 0},
     {"dad_sp", "LXI SP,0F000H\r\nLXI H,2000H\r\nDAD SP\r\nMOV A,H\r\nHLT", 0x10, CY},
     {"rlc", "MVI A,81H\r\nRLC\r\nHLT", 0x03, CY},
-    {"rlc_keeps_other_flags", "LXI B,80D4H\r\nPUSH B\r\nPOP PSW\r\nRLC\r\nHLT", 0x01, S | Z | AC | P | CY},
+    {"rlc_keeps_other_flags", "LXI B,80D4H\r\nPUSH B\r\nPOP PSW\r\nRLC\r\nHLT", 0x01,
+     S | Z | AC | P | CY},
     {"rrc", "MVI A,1\r\nRRC\r\nHLT", 0x80, CY},
     {"ral_shifts_out", "MVI A,80H\r\nRAL\r\nHLT", 0x00, CY},
     {"ral_shifts_carry_in", "STC\r\nMVI A,1\r\nRAL\r\nHLT", 0x03, 0},
     {"rar_shifts_carry_in", "STC\r\nMVI A,0\r\nRAR\r\nHLT", 0x80, 0},
     {"rar_shifts_out", "MVI A,1\r\nRAR\r\nHLT", 0x00, CY},
-    {"cma_keeps_flags", "LXI B,0FD5H\r\nPUSH B\r\nPOP PSW\r\nCMA\r\nHLT", 0xF0, S | Z | AC | P | CY},
+    {"cma_keeps_flags", "LXI B,0FD5H\r\nPUSH B\r\nPOP PSW\r\nCMA\r\nHLT", 0xF0,
+     S | Z | AC | P | CY},
     {"stc", "STC\r\nHLT", 0x00, CY},
     {"cmc", "CMC\r\nHLT", 0x00, CY},
     {"stc_then_cmc", "STC\r\nCMC\r\nHLT", 0x00, 0},
@@ -111,34 +118,43 @@ TEST(Engine, IncrementAndDecrementOfMemoryGoThroughTheByteAtHl) {
     ExpectRunsToHalt(machine);
     EXPECT_EQ(HexBytes(machine.m, 0x2000, 2), "00 FF");
     EXPECT_EQ(FlagNames(machine.m.Flags), FlagNames(S | AC | P)); // from the byte DCR M left
-    const std::vector<std::tuple<int, int, int>> cells{{1, 3, 0xFF}, {1, 3, 0x00}, {2, 3, 0xFF}};
-    EXPECT_EQ(machine.host.dumpCells, cells);
+    // A monitored run short of a yield tells the dump of its stores once, when it ends.
+    EXPECT_EQ(machine.host.written, (std::vector<std::pair<int, int>>{{0x2000, 0x2001}}));
 }
 
 struct ConditionCase {
-    const char* name;
-    const char* jump;
+    const char *name;
+    const char *jump;
     int flags;
     bool taken;
 };
 
 const ConditionCase kConditionCases[] = {
-    {"jnz_z_clear", "JNZ", S | AC | P | CY, true}, {"jnz_z_set", "JNZ", Z, false},
-    {"jz_z_set", "JZ", Z, true},                   {"jz_z_clear", "JZ", S | AC | P | CY, false},
-    {"jnc_cy_clear", "JNC", S | Z | AC | P, true}, {"jnc_cy_set", "JNC", CY, false},
-    {"jc_cy_set", "JC", CY, true},                 {"jc_cy_clear", "JC", S | Z | AC | P, false},
-    {"jpo_p_clear", "JPO", S | Z | AC | CY, true}, {"jpo_p_set", "JPO", P, false},
-    {"jpe_p_set", "JPE", P, true},                 {"jpe_p_clear", "JPE", S | Z | AC | CY, false},
-    {"jp_s_clear", "JP", Z | AC | P | CY, true},   {"jp_s_set", "JP", S, false},
-    {"jm_s_set", "JM", S, true},                   {"jm_s_clear", "JM", Z | AC | P | CY, false},
+    {"jnz_z_clear", "JNZ", S | AC | P | CY, true},
+    {"jnz_z_set", "JNZ", Z, false},
+    {"jz_z_set", "JZ", Z, true},
+    {"jz_z_clear", "JZ", S | AC | P | CY, false},
+    {"jnc_cy_clear", "JNC", S | Z | AC | P, true},
+    {"jnc_cy_set", "JNC", CY, false},
+    {"jc_cy_set", "JC", CY, true},
+    {"jc_cy_clear", "JC", S | Z | AC | P, false},
+    {"jpo_p_clear", "JPO", S | Z | AC | CY, true},
+    {"jpo_p_set", "JPO", P, false},
+    {"jpe_p_set", "JPE", P, true},
+    {"jpe_p_clear", "JPE", S | Z | AC | CY, false},
+    {"jp_s_clear", "JP", Z | AC | P | CY, true},
+    {"jp_s_set", "JP", S, false},
+    {"jm_s_set", "JM", S, true},
+    {"jm_s_clear", "JM", Z | AC | P | CY, false},
 };
 
 class ConditionTest : public ::testing::TestWithParam<ConditionCase> {};
 
 TEST_P(ConditionTest, DecidesTheJumpAndItsTStates) {
-    const ConditionCase& c = GetParam();
-    Machine machine("LXI B," + HexPad(static_cast<std::uint64_t>(c.flags), 4) + "H\r\nPUSH B\r\nPOP PSW\r\n" +
-                    c.jump + " TAKEN\r\nMVI A,1\r\nHLT\r\nTAKEN: MVI A,2\r\nHLT\r\n");
+    const ConditionCase &c = GetParam();
+    Machine machine("LXI B," + HexPad(static_cast<std::uint64_t>(c.flags), 4) +
+                    "H\r\nPUSH B\r\nPOP PSW\r\n" + c.jump +
+                    " TAKEN\r\nMVI A,1\r\nHLT\r\nTAKEN: MVI A,2\r\nHLT\r\n");
     ExpectRunsToHalt(machine);
     EXPECT_EQ(machine.m.A(), c.taken ? 2 : 1);
     // LXI 10, PUSH 12, POP 10, the jump 10 or 7, MVI 7, HLT 5.
@@ -148,8 +164,8 @@ TEST_P(ConditionTest, DecidesTheJumpAndItsTStates) {
 INSTANTIATE_TEST_SUITE_P(Jumps, ConditionTest, ::testing::ValuesIn(kConditionCases), CaseName);
 
 struct TimingCase {
-    const char* name;
-    const char* source;
+    const char *name;
+    const char *source;
     int a;
     int tstates;
 };
@@ -157,9 +173,12 @@ struct TimingCase {
 const TimingCase kTimingCases[] = {
     {"ccc_taken", "XRA A\r\nCZ SUB1\r\nHLT\r\nSUB1: MVI A,1\r\nRET\r\n", 1, 4 + 18 + 7 + 10 + 5},
     {"ccc_not_taken", "XRA A\r\nCNZ SUB1\r\nHLT\r\nSUB1: MVI A,1\r\nRET\r\n", 0, 4 + 9 + 5},
-    {"rcc_taken", "CALL SUB1\r\nHLT\r\nSUB1: XRA A\r\nRZ\r\nMVI A,1\r\nRET\r\n", 0, 18 + 4 + 12 + 5},
-    {"rcc_not_taken", "CALL SUB1\r\nHLT\r\nSUB1: XRA A\r\nRNZ\r\nMVI A,1\r\nRET\r\n", 1, 18 + 4 + 6 + 7 + 10 + 5},
-    {"jpo_after_odd_result", "MVI A,1\r\nORA A\r\nJPO ODD\r\nHLT\r\nODD: MVI A,2\r\nHLT\r\n", 2, 7 + 4 + 10 + 7 + 5},
+    {"rcc_taken", "CALL SUB1\r\nHLT\r\nSUB1: XRA A\r\nRZ\r\nMVI A,1\r\nRET\r\n", 0,
+     18 + 4 + 12 + 5},
+    {"rcc_not_taken", "CALL SUB1\r\nHLT\r\nSUB1: XRA A\r\nRNZ\r\nMVI A,1\r\nRET\r\n", 1,
+     18 + 4 + 6 + 7 + 10 + 5},
+    {"jpo_after_odd_result", "MVI A,1\r\nORA A\r\nJPO ODD\r\nHLT\r\nODD: MVI A,2\r\nHLT\r\n", 2,
+     7 + 4 + 10 + 7 + 5},
     {"jmp", "JMP OVER\r\nHLT\r\nOVER: HLT\r\n", 0, 10 + 5},
     {"loop", "MVI B,3\r\nLOOP: DCR B\r\nJNZ LOOP\r\nHLT\r\n", 0, 7 + 3 * 4 + 2 * 10 + 7 + 5},
     {"pchl", "LXI H,1005H\r\nPCHL\r\nHLT\r\nMVI A,7\r\nHLT\r\n", 7, 10 + 6 + 7 + 5},
@@ -264,8 +283,9 @@ TEST(Engine, SphlAndXchg) {
 }
 
 TEST(Engine, InxAndDcxWrapWithoutTouchingFlags) {
-    Machine machine("LXI B,00C5H\r\nPUSH B\r\nPOP PSW\r\nLXI H,0FFFFH\r\nINX H\r\nLXI D,0\r\nDCX D\r\n"
-                    "LXI SP,0FFFFH\r\nINX SP\r\nHLT\r\n");
+    Machine machine(
+        "LXI B,00C5H\r\nPUSH B\r\nPOP PSW\r\nLXI H,0FFFFH\r\nINX H\r\nLXI D,0\r\nDCX D\r\n"
+        "LXI SP,0FFFFH\r\nINX SP\r\nHLT\r\n");
     ExpectRunsToHalt(machine);
     EXPECT_EQ(machine.m.hl(), 0x0000);
     EXPECT_EQ(machine.m.de(), 0xFFFF);
@@ -274,8 +294,9 @@ TEST(Engine, InxAndDcxWrapWithoutTouchingFlags) {
 }
 
 TEST(Engine, DirectLoadsAndStoresWrapAtFfff) {
-    Machine machine("LHLD 0FFFFH\r\nMOV B,H\r\nMOV C,L\r\nLXI H,0ABCDH\r\nSHLD 0FFFFH\r\n"
-                    "MVI A,77H\r\nSTA 2000H\r\nLXI D,2000H\r\nMVI A,0\r\nLDAX D\r\nMOV E,A\r\nHLT\r\n");
+    Machine machine(
+        "LHLD 0FFFFH\r\nMOV B,H\r\nMOV C,L\r\nLXI H,0ABCDH\r\nSHLD 0FFFFH\r\n"
+        "MVI A,77H\r\nSTA 2000H\r\nLXI D,2000H\r\nMVI A,0\r\nLDAX D\r\nMOV E,A\r\nHLT\r\n");
     machine.m.Memory[0xFFFF] = 0x11;
     machine.m.Memory[0x0000] = 0x22;
     ExpectRunsToHalt(machine);
@@ -288,9 +309,11 @@ TEST(Engine, DirectLoadsAndStoresWrapAtFfff) {
 class UndefinedOpcodeTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(UndefinedOpcodeTest, IsAOneByteNoOpWithoutTStates) {
-    Machine machine("LXI B,1234H\r\nLXI D,5678H\r\nLXI H,9ABCH\r\nLXI SP,0DEF0H\r\nMVI A,0A5H\r\nSTC\r\nNOP\r\nHLT\r\n");
+    Machine machine("LXI B,1234H\r\nLXI D,5678H\r\nLXI H,9ABCH\r\nLXI SP,0DEF0H\r\nMVI "
+                    "A,0A5H\r\nSTC\r\nNOP\r\nHLT\r\n");
     machine.Start();
-    for (int i = 0; i < 6; ++i) machine.Execute();
+    for (int i = 0; i < 6; ++i)
+        machine.Execute();
     const int at = machine.m.LineAddress(7);
     ASSERT_EQ(machine.m.PC, at);
     machine.m.Memory[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(GetParam());
@@ -307,14 +330,17 @@ TEST_P(UndefinedOpcodeTest, IsAOneByteNoOpWithoutTStates) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Opcodes, UndefinedOpcodeTest,
-                         ::testing::Values(0x08, 0x10, 0x18, 0x28, 0x38, 0xCB, 0xD9, 0xDD, 0xED, 0xFD),
-                         [](const auto& info) { return "op_" + HexPad(static_cast<std::uint64_t>(info.param), 2); });
+                         ::testing::Values(0x08, 0x10, 0x18, 0x28, 0x38, 0xCB, 0xD9, 0xDD, 0xED,
+                                           0xFD),
+                         [](const auto &info) {
+                             return "op_" + HexPad(static_cast<std::uint64_t>(info.param), 2);
+                         });
 
 struct UnsupportedCase {
-    const char* name;
-    const char* source;
+    const char *name;
+    const char *source;
     int poke; // opcode written over the first byte, or -1
-    const char* warning;
+    const char *warning;
     int length;
 };
 
@@ -335,10 +361,11 @@ const UnsupportedCase kUnsupportedCases[] = {
 class UnsupportedTest : public ::testing::TestWithParam<UnsupportedCase> {};
 
 TEST_P(UnsupportedTest, WarnsAndSkipsItsBytes) {
-    const UnsupportedCase& c = GetParam();
+    const UnsupportedCase &c = GetParam();
     Machine machine(c.source);
     machine.Start();
-    if (c.poke >= 0) machine.m.Memory[0x1000] = static_cast<std::uint8_t>(c.poke);
+    if (c.poke >= 0)
+        machine.m.Memory[0x1000] = static_cast<std::uint8_t>(c.poke);
     machine.m.A() = 0x55;
     machine.m.Flags = 0xD5;
     const MachineState before = machine.m;
@@ -354,7 +381,8 @@ TEST_P(UnsupportedTest, WarnsAndSkipsItsBytes) {
     EXPECT_EQ(machine.m.RuntimeErrorText, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Instructions, UnsupportedTest, ::testing::ValuesIn(kUnsupportedCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Instructions, UnsupportedTest, ::testing::ValuesIn(kUnsupportedCases),
+                         CaseName);
 
 TEST(Engine, UnsupportedInstructionsWarnOncePerOpcodePerSimulation) {
     Machine machine("MVI B,0\r\nLOOP: OUT 01H\r\nDCR B\r\nJNZ LOOP\r\nEI\r\nDI\r\nEI\r\nHLT\r\n");
@@ -385,7 +413,8 @@ TEST(Engine, LineTrackingInStepModeFollowsBackwardAndForwardJumps) {
         machine.Execute();
         EXPECT_EQ(machine.m.CurrentLine, line);
     }
-    const std::vector<std::pair<int, int>> selections{{9, 13}, {22, 10}, {9, 13}, {22, 10}, {32, 5}};
+    const std::vector<std::pair<int, int>> selections{
+        {9, 13}, {22, 10}, {9, 13}, {22, 10}, {32, 5}};
     EXPECT_EQ(machine.host.selections, selections);
     machine.Execute(); // the HLT: no line to select after it
     EXPECT_FALSE(machine.m.Running);
@@ -533,34 +562,52 @@ TEST(Engine, LocateOnlySelectsTheLineOfPcAndExecutesNothing) {
     EXPECT_EQ(machine.host.selections.size(), 1u);
 }
 
-TEST(Engine, MonitorRegistersRedrawsAndYieldsAfterEveryInstruction) {
-    Machine machine("MVI A,1\r\nMVI B,2\r\nHLT\r\n");
+TEST(Engine, MonitorRegistersRedrawsAtDisplayPaceWithTheRegistersOfThatMoment) {
+    // 100 x 256 passes of a three-instruction loop: 2 + 25,600 x 3 + 100 x 2 + 1 = 77,003
+    // instructions. Each clock reading is 5 ms after the last.
+    const char *source = "LXI B,0\r\nLXI D,6400H\r\nLOOP: INX B\r\nDCR E\r\nJNZ LOOP\r\n"
+                         "DCR D\r\nJNZ LOOP\r\nHLT\r\n";
+    Machine machine(source);
     machine.m.MonitorRegisters = true;
+    machine.host.clockStep = 0.005;
+    std::vector<std::uint16_t> shown; // BC as the panel found it at each redraw
+    machine.host.onRunRedraw = [&] { shown.push_back(machine.m.bc()); };
     ExpectRunsToHalt(machine);
-    EXPECT_EQ(machine.host.runRegisterRedraws, 3); // the HLT included
-    EXPECT_EQ(machine.host.yields, 3);
+    // The clock is read after every full stretch of instructions, 5 ms later each time: every
+    // reading yields, every fourth (20 ms) redraws, and the end redraws once more.
+    const std::size_t clockChecks = 77003 / kInstructionsPerClockCheck;
+    EXPECT_EQ(machine.host.yields, static_cast<int>(clockChecks));
+    EXPECT_EQ(machine.host.runRegisterRedraws, static_cast<int>(clockChecks / 4 + 1));
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_LT(shown.front(), shown.back());
+    EXPECT_EQ(shown.back(), 25600); // the final state, exactly
 
-    Machine quiet("MVI A,1\r\nMVI B,2\r\nHLT\r\n");
+    Machine quiet(source);
+    quiet.host.clockStep = 0.005;
     ExpectRunsToHalt(quiet);
     EXPECT_EQ(quiet.host.runRegisterRedraws, 0);
-    EXPECT_EQ(quiet.host.yields, 0);
+    EXPECT_EQ(quiet.host.yields, static_cast<int>(clockChecks));
 }
 
-TEST(WriteMemory, UpdatesEveryOverlappingDumpPair) {
+TEST(WriteMemory, ReportsEachStoredAddressWhateverTheDumpShows) {
+    // Which cells show an address is the dump's business (see the memory grid's tests).
     Machine machine;
     machine.m.MemColAddress = {0x1000, 0x1010, 0x3000};
     WriteMemory(machine.m, machine.host, 0x1012, 0xAB);
-    WriteMemory(machine.m, machine.host, 0x104F, 0x01); // last row of the second pair only
-    WriteMemory(machine.m, machine.host, 0x1050, 0x02); // below every pair
-    WriteMemory(machine.m, machine.host, 0x0FFF, 0x03); // above every pair
-    const std::vector<std::tuple<int, int, int>> cells{{19, 1, 0xAB}, {3, 3, 0xAB}, {64, 3, 0x01}};
-    EXPECT_EQ(machine.host.dumpCells, cells);
+    WriteMemory(machine.m, machine.host, 0x104F, 0x01);
+    WriteMemory(machine.m, machine.host, 0x1050, 0x02);
+    WriteMemory(machine.m, machine.host, 0x0FFF, 0x03);
+    const std::vector<std::pair<int, int>> written{
+        {0x1012, 0x1012}, {0x104F, 0x104F}, {0x1050, 0x1050}, {0x0FFF, 0x0FFF}};
+    EXPECT_EQ(machine.host.written, written);
+    EXPECT_EQ(HexBytes(machine.m, 0x1012, 1), "AB");
     EXPECT_EQ(HexBytes(machine.m, 0x1050, 1), "02");
     EXPECT_EQ(HexBytes(machine.m, 0x0FFF, 1), "03");
 }
 
 struct MonitorCase {
-    const char* name;
+    const char *name;
     bool running;
     bool stepMode;
     bool monitorMemory;
@@ -583,10 +630,11 @@ TEST_P(WriteMemoryMonitorTest, FollowsTheMonitoringRule) {
     machine.m.MonitorMemory = GetParam().monitorMemory;
     WriteMemory(machine.m, machine.host, 0x2005, 0x5A);
     EXPECT_EQ(machine.m.Memory[0x2005], 0x5A);
-    EXPECT_EQ(machine.host.dumpCells.size(), GetParam().updatesDump ? 1u : 0u);
+    EXPECT_EQ(machine.host.written.size(), GetParam().updatesDump ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(States, WriteMemoryMonitorTest, ::testing::ValuesIn(kMonitorCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(States, WriteMemoryMonitorTest, ::testing::ValuesIn(kMonitorCases),
+                         CaseName);
 
 TEST(Engine, StoresDuringAnUnmonitoredRunLeaveTheDumpAlone) {
     Machine machine("LXI H,2000H\r\nMVI M,5\r\nINR M\r\nSHLD 3000H\r\nPUSH H\r\nHLT\r\n");
@@ -594,7 +642,291 @@ TEST(Engine, StoresDuringAnUnmonitoredRunLeaveTheDumpAlone) {
     ExpectRunsToHalt(machine);
     EXPECT_EQ(HexBytes(machine.m, 0x2000, 1), "06");
     EXPECT_EQ(HexBytes(machine.m, 0x3000, 2), "00 20");
-    EXPECT_TRUE(machine.host.dumpCells.empty());
+    EXPECT_TRUE(machine.host.written.empty());
+}
+
+// --- The engine through its own interface, on bytes poked into memory ----------------------
+
+// A machine whose every address counts as assembled code (line 1), so that the engine runs
+// poked bytes without the assembler: an assembler fault cannot mask an engine fault here.
+struct PokedMachine {
+    std::unique_ptr<MachineState> state = std::make_unique<MachineState>();
+    testing::RecordingHost host;
+    MachineState &m = *state;
+
+    explicit PokedMachine(std::initializer_list<int> bytes, int at = 0x1000) {
+        InitMachineState(m);
+        ResetCPU(m, host, false);
+        host = testing::RecordingHost{};
+        m.LineCount = 1;
+        m.AddressLine.assign(0x10000, 1);
+        m.PC = static_cast<std::uint16_t>(at);
+        m.TStates = 0;
+        m.Running = true;
+        for (int byte : bytes)
+            m.Memory[static_cast<std::size_t>(at++ & 0xFFFF)] = static_cast<std::uint8_t>(byte);
+    }
+    Cpu cpu() { return Cpu(m, RealInstructionSet(), host); }
+};
+
+// Bytes an instruction takes, from the instruction table: the opcode and its operand bytes.
+int LengthOf(int op) {
+    int length = 1;
+    for (const std::string &pattern : RealInstructionSet().OperandOf[static_cast<std::size_t>(op)])
+        length += pattern == "8" ? 1 : (pattern == "16" || pattern == "AD") ? 2 : 0;
+    return length;
+}
+
+class OpcodeLengthTest : public ::testing::TestWithParam<int> {};
+
+// Every opcode from 1000h, its operand bytes 34h 12h, HL = 9ABCh, a return address 5678h on
+// the stack. A conditional branch meets flags that fail its condition and so falls through.
+TEST_P(OpcodeLengthTest, AdvancesPcByItsLengthOrBranchesWhereItSays) {
+    const int op = GetParam();
+    const std::string mnemonic = RealInstructionSet().MnemonicOf[static_cast<std::size_t>(op)];
+    PokedMachine machine({op, 0x34, 0x12});
+    machine.m.Reg[kRegH] = 0x9A;
+    machine.m.Reg[kRegL] = 0xBC;
+    machine.m.SP = 0x3000;
+    machine.m.Memory[0x3000] = 0x78;
+    machine.m.Memory[0x3001] = 0x56;
+    const bool conditional = (op & 0xC7) == 0xC0 || (op & 0xC7) == 0xC2 || (op & 0xC7) == 0xC4;
+    if (conditional)
+        machine.m.Flags = ((op >> 3) & 1) ? 0x00 : 0xFF;
+    DirtyRange written;
+    machine.cpu().Step(written);
+    int expected = 0x1000 + LengthOf(op);
+    if (mnemonic == "JMP" || mnemonic == "CALL")
+        expected = 0x1234;
+    if (mnemonic == "RET")
+        expected = 0x5678;
+    if (mnemonic == "PCHL")
+        expected = 0x9ABC;
+    EXPECT_EQ(HexPad(machine.m.PC, 4), HexPad(static_cast<std::uint64_t>(expected), 4)) << mnemonic;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllOpcodes, OpcodeLengthTest, ::testing::Range(0, 256),
+                         [](const auto &info) {
+                             return "op_" + HexPad(static_cast<std::uint64_t>(info.param), 2);
+                         });
+
+struct PokedCase {
+    const char *name;
+    std::initializer_list<int> bytes; // from 1000h, commented with their mnemonics
+    int a;
+    int flags;
+    int hl;
+    int sp;
+    int pc;
+    std::int64_t tstates;
+};
+
+const PokedCase kPokedCases[] = {
+    // MVI A,42h; HLT
+    {"mvi_hlt", {0x3E, 0x42, 0x76}, 0x42, 0, 0, 0xFFF0, 0x1003, 7 + 5},
+    // MVI A,F0h; ADI 20h; HLT
+    {"adi_carry_out", {0x3E, 0xF0, 0xC6, 0x20, 0x76}, 0x10, CY, 0, 0xFFF0, 0x1005, 7 + 7 + 5},
+    // LXI H,8000h; DAD H; HLT
+    {"dad_carry_out", {0x21, 0x00, 0x80, 0x29, 0x76}, 0, CY, 0, 0xFFF0, 0x1005, 10 + 10 + 5},
+    // LXI H,2000h; MVI M,99h; MOV A,M; INR M; HLT
+    {"memory_through_hl",
+     {0x21, 0x00, 0x20, 0x36, 0x99, 0x7E, 0x34, 0x76},
+     0x99,
+     S | P,
+     0x2000,
+     0xFFF0,
+     0x1008,
+     10 + 10 + 7 + 10 + 5},
+    // CALL 1006h; HLT; NOP; NOP; RET
+    {"call_ret", {0xCD, 0x06, 0x10, 0x76, 0x00, 0x00, 0xC9}, 0, 0, 0, 0xFFF0, 0x1004, 18 + 10 + 5},
+    // LXI B,12FFh; PUSH B; POP PSW; HLT: all eight flag bits as stored
+    {"pop_psw",
+     {0x01, 0xFF, 0x12, 0xC5, 0xF1, 0x76},
+     0x12,
+     0xFF,
+     0,
+     0xFFF0,
+     0x1006,
+     10 + 12 + 10 + 5},
+    // XRA A; JZ 1007h; HLT; HLT: a taken jump costs 10
+    {"jz_taken",
+     {0xAF, 0xCA, 0x06, 0x10, 0x76, 0x00, 0x76},
+     0,
+     Z | P,
+     0,
+     0xFFF0,
+     0x1007,
+     4 + 10 + 5},
+    // STC; MVI A,FFh; ANI 81h; HLT: ANA sets AC and clears CY
+    {"ani_sets_ac",
+     {0x37, 0x3E, 0xFF, 0xE6, 0x81, 0x76},
+     0x81,
+     S | AC | P,
+     0,
+     0xFFF0,
+     0x1006,
+     4 + 7 + 7 + 5},
+};
+
+class PokedBytesTest : public ::testing::TestWithParam<PokedCase> {};
+
+TEST_P(PokedBytesTest, RunToHltGivesRegistersFlagsAndTStates) {
+    const PokedCase &c = GetParam();
+    PokedMachine machine(c.bytes);
+    const RunResult result = machine.cpu().Run({});
+    EXPECT_EQ(result.Reason, StopReason::Halted);
+    EXPECT_FALSE(machine.m.Running);
+    EXPECT_EQ(HexPad(machine.m.A(), 2), HexPad(static_cast<std::uint64_t>(c.a), 2));
+    EXPECT_EQ(FlagNames(machine.m.Flags), FlagNames(c.flags));
+    EXPECT_EQ(machine.m.hl(), c.hl);
+    EXPECT_EQ(machine.m.SP, c.sp);
+    EXPECT_EQ(HexPad(machine.m.PC, 4), HexPad(static_cast<std::uint64_t>(c.pc), 4));
+    EXPECT_EQ(machine.m.TStates, c.tstates);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, PokedBytesTest, ::testing::ValuesIn(kPokedCases), CaseName);
+
+struct StopCase {
+    const char *name;
+    std::initializer_list<int> bytes;
+    int lastCompiled; // addresses past this one assembled nothing (-1: all did)
+    int breakpoint;   // -1: none
+    std::uint64_t budget;
+    int stopAtYield;   // the host asks for a stop during this yield (0: never)
+    bool clearRunning; // ... by clearing Running (a Halt) instead of StopRequested
+    StopReason reason;
+    std::uint64_t executed;
+    int pc;
+    bool running;
+};
+
+constexpr std::uint64_t kNoBudget = ~std::uint64_t{0};
+constexpr std::uint64_t kStretch = kInstructionsPerClockCheck;
+
+const StopCase kStopCases[] = {
+    // NOP; NOP; HLT
+    {"hlt", {0x00, 0x00, 0x76}, -1, -1, kNoBudget, 0, false, StopReason::Halted, 3, 0x1003, false},
+    // NOP; NOP; then nothing assembled at 1002h
+    {"runtime_error",
+     {0x00, 0x00},
+     0x1001,
+     -1,
+     kNoBudget,
+     0,
+     false,
+     StopReason::RuntimeError,
+     2,
+     0x1002,
+     false},
+    // JMP 1000h for ever
+    {"budget", {0xC3, 0x00, 0x10}, -1, -1, 1000, 0, false, StopReason::Budget, 1000, 0x1000, true},
+    {"budget_zero", {0xC3, 0x00, 0x10}, -1, -1, 0, 0, false, StopReason::Budget, 0, 0x1000, true},
+    // NOP x3; HLT with a breakpoint on the HLT: it is not executed
+    {"breakpoint",
+     {0x00, 0x00, 0x00, 0x76},
+     -1,
+     0x1003,
+     kNoBudget,
+     0,
+     false,
+     StopReason::Breakpoint,
+     3,
+     0x1003,
+     true},
+    // A breakpoint where the run starts stops it only when PC comes back there
+    {"breakpoint_at_start",
+     {0xC3, 0x00, 0x10},
+     -1,
+     0x1000,
+     kNoBudget,
+     0,
+     false,
+     StopReason::Breakpoint,
+     1,
+     0x1000,
+     true},
+    {"stop_request",
+     {0xC3, 0x00, 0x10},
+     -1,
+     -1,
+     kNoBudget,
+     2,
+     false,
+     StopReason::StopRequested,
+     2 * kStretch,
+     0x1000,
+     true},
+    {"halt_during_yield",
+     {0xC3, 0x00, 0x10},
+     -1,
+     -1,
+     kNoBudget,
+     1,
+     true,
+     StopReason::StopRequested,
+     kStretch,
+     0x1000,
+     false},
+};
+
+class RunStopTest : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(RunStopTest, EndsOnItsStopCondition) {
+    const StopCase &c = GetParam();
+    PokedMachine machine(c.bytes);
+    if (c.lastCompiled >= 0)
+        std::fill(machine.m.AddressLine.begin() + c.lastCompiled + 1, machine.m.AddressLine.end(),
+                  kNoLine);
+    BreakpointSet breakpoints;
+    if (c.breakpoint >= 0)
+        breakpoints.Add(static_cast<std::uint16_t>(c.breakpoint));
+    machine.host.clockStep = 1.0; // every stretch yields
+    machine.host.onYield = [&](int n) {
+        if (n != c.stopAtYield)
+            return;
+        if (c.clearRunning)
+            machine.m.Running = false;
+        else
+            machine.m.StopRequested = true;
+    };
+    RunLimits limits;
+    limits.MaxInstructions = c.budget;
+    limits.Breakpoints = &breakpoints;
+    const RunResult result = machine.cpu().Run(limits);
+    EXPECT_EQ(static_cast<int>(result.Reason), static_cast<int>(c.reason));
+    EXPECT_EQ(result.Executed, c.executed);
+    EXPECT_EQ(HexPad(machine.m.PC, 4), HexPad(static_cast<std::uint64_t>(c.pc), 4));
+    EXPECT_EQ(machine.m.Running, c.running);
+    EXPECT_EQ(machine.m.RuntimeErrorText, c.reason == StopReason::RuntimeError ? kMissingHlt : "");
+    // JMP costs 10, NOP 4, HLT 5: the count matches what ran.
+    const bool jumps = *c.bytes.begin() == 0xC3;
+    const std::int64_t tstates =
+        jumps ? 10 * static_cast<std::int64_t>(c.executed)
+              : 4 * static_cast<std::int64_t>(std::min<std::uint64_t>(c.executed, 3)) +
+                    (c.reason == StopReason::Halted ? 5 - 4 : 0);
+    EXPECT_EQ(machine.m.TStates, tstates);
+}
+
+INSTANTIATE_TEST_SUITE_P(Conditions, RunStopTest, ::testing::ValuesIn(kStopCases), CaseName);
+
+TEST(RunSession, MonitoredMemoryHearsOfTheStoresAtDisplayPaceAndAtTheEnd) {
+    // LXI H,2000h; loop: MOV M,L; INX H; MOV A,H; CPI 30h; JNZ loop; HLT
+    PokedMachine machine({0x21, 0x00, 0x20, 0x75, 0x23, 0x7C, 0xFE, 0x30, 0xC2, 0x03, 0x10, 0x76});
+    machine.m.MonitorMemory = true;
+    machine.host.clockStep = 0.02; // every yield is a display frame
+    const RunResult result = machine.cpu().Run({});
+    ASSERT_EQ(result.Reason, StopReason::Halted);
+    ASSERT_GE(machine.host.written.size(), 2u);
+    // The ranges are written bytes only, in order, together all of 2000h..2FFFh.
+    int next = 0x2000;
+    for (const auto &[first, last] : machine.host.written) {
+        EXPECT_LE(first, next);
+        EXPECT_GE(last, first);
+        next = last + 1;
+    }
+    EXPECT_EQ(machine.host.written.front().first, 0x2000);
+    EXPECT_EQ(next, 0x3000);
+    EXPECT_EQ(machine.m.Memory[0x2FFF], 0xFF);
 }
 
 } // namespace

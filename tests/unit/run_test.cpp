@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/cpu.h"
 #include "run/cpu_commands.h"
 #include "run/simulation.h"
 #include "test_support.h"
@@ -170,7 +171,11 @@ TEST(Simulate, CompileEndsASuspendedProgram) {
 
 TEST(Simulate, PauseSuspendsAndRunResumesWithTheCountGoingOn) {
     Machine machine("LOOP: JMP LOOP\r\n");
-    // Yields: 1 before assembling, 2 before the run loop, 3 after the first 100 instructions.
+    // The run yields by its clock, read after every stretch of instructions: with a second
+    // between readings, after every stretch. Yields: 1 before assembling, 2 before the run
+    // loop, 3 after the first stretch.
+    machine.host.clockStep = 1.0;
+    const std::int64_t stretch = static_cast<std::int64_t>(kInstructionsPerClockCheck);
     machine.host.onYield = [&](int n) { machine.m.StopRequested = n == 3; };
     machine.Simulate(SimulationMode::CompileAndRun);
     EXPECT_EQ(machine.host.progress, (Strings{"Compiling code ...", "Compiled successfully",
@@ -182,14 +187,14 @@ TEST(Simulate, PauseSuspendsAndRunResumesWithTheCountGoingOn) {
     EXPECT_TRUE(machine.host.readOnly);
     EXPECT_EQ(machine.host.selections, (std::vector<Range>{{0, 16}}));
     EXPECT_EQ(machine.host.captions, (Strings{"Stop", "Pause", "Close"}));
-    EXPECT_EQ(machine.m.TStates, 100 * 10);
+    EXPECT_EQ(machine.m.TStates, stretch * 10);
 
-    // Resumed: one yield before the loop, then a pause after another 100 instructions.
+    // Resumed: one yield before the loop, then a pause after another stretch.
     machine.host.onYield = [&](int n) { machine.m.StopRequested = n == 5; };
     machine.Simulate(SimulationMode::CompileAndRun);
     EXPECT_EQ(machine.host.progress, (Strings{"Resuming program from address 1000 ...", "Execution paused"}));
     EXPECT_EQ(machine.host.captions, (Strings{"Stop", "Pause", "Close", "Pause", "Close"}));
-    EXPECT_EQ(machine.m.TStates, 200 * 10);
+    EXPECT_EQ(machine.m.TStates, 2 * stretch * 10);
     EXPECT_TRUE(machine.m.Running);
 }
 

@@ -33,7 +33,7 @@ public:
     std::vector<std::pair<int, int>> selections; // (-1, 0) records a cleared selection
     std::vector<std::string> messages;           // "title|text"
     std::vector<std::string> captions;
-    std::vector<std::tuple<int, int, int>> dumpCells; // row, column, value
+    std::vector<std::pair<int, int>> written; // MemoryWritten ranges: first, last address
     std::vector<std::pair<bool, bool>> monitorChecks;  // memory, registers
     int registerRedraws = 0;    // ShowRegisters(false)
     int runRegisterRedraws = 0; // ShowRegisters(true)
@@ -49,8 +49,12 @@ public:
     std::function<void(int yieldNumber)> onYield;
     // Called when a command shows the simulation window (the window performs Simulate).
     std::function<void()> onShowSimulationWindow;
-    // Successive clock readings; the last one repeats once they run out.
+    // Called on each ShowRegisters(true), so a test can look at the machine the panel shows.
+    std::function<void()> onRunRedraw;
+    // Successive clock readings; once they run out the last one repeats, advanced by
+    // clockStep seconds per further reading.
     std::vector<double> clock{0.0};
+    double clockStep = 0.0;
     std::size_t clockReads = 0;
 
     std::string EditorText() override { return text; }
@@ -65,10 +69,11 @@ public:
     void ClearProgress() override { progress.clear(); }
     void SetStatusText(std::string_view value) override { status.emplace_back(value); }
     void SetTStateText(std::string_view value) override { tstateText = value; }
-    void UpdateDumpCell(int row, int column, std::uint8_t value) override {
-        dumpCells.emplace_back(row, column, value);
+    void MemoryWritten(const DirtyRange& range) override { written.emplace_back(range.First, range.Last); }
+    void ShowRegisters(bool duringRun) override {
+        ++(duringRun ? runRegisterRedraws : registerRedraws);
+        if (duringRun && onRunRedraw) onRunRedraw();
     }
-    void ShowRegisters(bool duringRun) override { ++(duringRun ? runRegisterRedraws : registerRedraws); }
     void RebuildMemoryGrid() override { ++rebuilds; }
     void Yield() override {
         ++yields;
@@ -85,7 +90,9 @@ public:
         monitorChecks.emplace_back(memory, registers);
     }
     double ClockSeconds() override {
-        const double value = clock[std::min(clockReads, clock.size() - 1)];
+        const double value = clockReads < clock.size()
+                                 ? clock[clockReads]
+                                 : clock.back() + clockStep * static_cast<double>(clockReads - clock.size() + 1);
         ++clockReads;
         return value;
     }

@@ -20,7 +20,7 @@ class GridHost : public MachineHost {
 public:
     MemoryGrid* grid = nullptr;
     void RebuildMemoryGrid() override { grid->RebuildMemoryGrid(); }
-    void UpdateDumpCell(int row, int column, std::uint8_t value) override { grid->UpdateDumpCell(row, column, value); }
+    void MemoryWritten(const DirtyRange& written) override { grid->MemoryWritten(written); }
 };
 
 QStringList Entries(const QListWidget* list) {

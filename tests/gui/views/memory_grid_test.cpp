@@ -14,14 +14,12 @@ using namespace corvane;
 
 namespace {
 
-// Routes the dump updates of WriteMemory to the grid, as the main window does.
+// Routes the written addresses of WriteMemory to the grid, as the main window does.
 class GridHost : public MachineHost {
 public:
     MemoryGrid* grid = nullptr;
     void RebuildMemoryGrid() override { grid->RebuildMemoryGrid(); }
-    void UpdateDumpCell(int row, int column, std::uint8_t value) override {
-        grid->UpdateDumpCell(row, column, value);
-    }
+    void MemoryWritten(const DirtyRange& written) override { grid->MemoryWritten(written); }
 };
 
 } // namespace
