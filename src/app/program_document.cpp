@@ -47,8 +47,8 @@ QString RunProgramFileDialog(QWidget* parent, const FileDialogRequest& request) 
     return dialog.selectedFiles().constFirst();
 }
 
-ProgramDocument::ProgramDocument(MachineState& machine, CodeEditor& editor, QObject* parent)
-    : QObject(parent), m(machine), m_editor(editor) {}
+ProgramDocument::ProgramDocument(Document& document, CodeEditor& editor, QObject* parent)
+    : QObject(parent), m(document), m_editor(editor) {}
 
 QString ProgramDocument::fileName() const { return QString::fromStdString(m.ProgramFileName); }
 

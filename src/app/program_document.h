@@ -16,7 +16,7 @@ class QWidget;
 namespace corvane {
 
 class CodeEditor;
-struct MachineState;
+struct Document;
 
 // What a file dialog is asked for; the handler returns the chosen path, or an empty string when
 // the user cancelled.
@@ -35,8 +35,8 @@ class ProgramDocument : public QObject {
 
 public:
     // The name and the modified mark live in the machine state's document part, where the
-    // printouts and the run logic read them.
-    ProgramDocument(MachineState& m, CodeEditor& editor, QObject* parent = nullptr);
+    // printouts read them.
+    ProgramDocument(Document& document, CodeEditor& editor, QObject* parent = nullptr);
 
     void setMessageHandler(MessageHandler handler) { m_showMessage = std::move(handler); }
     void setFileDialogHandler(FileDialogHandler handler) { m_fileDialog = std::move(handler); }
@@ -76,7 +76,7 @@ private:
     bool WriteTo(const QString& path);
     QMessageBox::StandardButton Show(const MessageRequest& request);
 
-    MachineState& m;
+    Document& m;
     CodeEditor& m_editor;
     MessageHandler m_showMessage;
     FileDialogHandler m_fileDialog;

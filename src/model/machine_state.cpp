@@ -34,7 +34,7 @@ void BuildAddressLines(MachineState &m) {
     }
 }
 
-const CodeLine *MachineState::CodeLineAt(int line) const {
+const CodeLine *ProgramMap::CodeLineAt(int line) const {
     const auto found =
         std::lower_bound(CodeLines.begin(), CodeLines.end(), line,
                          [](const CodeLine &code, int wanted) { return code.Line < wanted; });

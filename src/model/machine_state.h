@@ -44,19 +44,32 @@ enum class SimulationMode { CompileOnly = 0, CompileAndRun = 1 };
 inline constexpr std::uint16_t kStartAddress = 0x1000;
 inline constexpr std::uint16_t kResetSP = 0xFFF0;
 
-struct MachineState {
-    // Processor. Reg[0] is unused so that Reg[code + 1] is the register with that code.
+// The machine state comes in named parts. MachineState joins them, so that every field keeps
+// its one name (m.PC, m.Running, m.CodeLines ...) wherever the state is passed as a whole,
+// while code that needs only one part can take just that part.
+
+// The processor and its memory.
+struct CpuState {
+    // Reg[0] is unused so that Reg[code + 1] is the register with that code.
     std::array<std::uint8_t, 9> Reg{};
     std::uint8_t Flags = 0;
     std::uint16_t SP = kResetSP;
     std::uint16_t PC = kStartAddress;
     std::array<std::uint8_t, 0x10000> Memory{};
-
     // T-states since the current run began; -1 when there is no count yet.
     std::int64_t TStates = -1;
     std::uint16_t StartAddress = kStartAddress;
 
-    // Run control.
+    std::uint8_t &A() { return Reg[kRegA]; }
+    std::uint8_t A() const { return Reg[kRegA]; }
+    // Register pairs are computed from their bytes, high byte first.
+    std::uint16_t bc() const { return static_cast<std::uint16_t>(Reg[kRegB] << 8 | Reg[kRegC]); }
+    std::uint16_t de() const { return static_cast<std::uint16_t>(Reg[kRegD] << 8 | Reg[kRegE]); }
+    std::uint16_t hl() const { return static_cast<std::uint16_t>(Reg[kRegH] << 8 | Reg[kRegL]); }
+};
+
+// Whether and how a program runs, what stopped it, and what the user asked for meanwhile.
+struct RunControl {
     bool Running = false;
     bool StepMode = false;
     bool StopRequested = false;
@@ -67,10 +80,15 @@ struct MachineState {
     bool StartingUp = true;
     SimulationMode Mode = SimulationMode::CompileOnly;
     std::array<bool, 256> WarnedOpcodes{};
+    // The source line of the next instruction; 0 when none is known.
+    int CurrentLine = 0;
+    std::string RuntimeErrorText;
+};
 
-    // Program map left by the last assembly: one record per line that assembled code, in source
-    // order. Lines without code (blank, comment, label only) take no room, so that a text of
-    // millions of empty lines costs little more than the text itself. Lines are numbered from 1.
+// The program map left by the last assembly: one record per line that assembled code, in
+// source order. Lines without code (blank, comment, label only) take no room, so that a text of
+// millions of empty lines costs little more than the text itself. Lines are numbered from 1.
+struct ProgramMap {
     int EntryAddress = -1;
     int LineCount = 0;
     std::vector<CodeLine> CodeLines;
@@ -79,24 +97,11 @@ struct MachineState {
     // that the engine finds the line of any address without searching. Empty until built.
     std::vector<std::int32_t> AddressLine;
     std::vector<int> Breakpoints; // in source order, duplicates kept
-    int CurrentLine = 0;
     std::string CompileErrorText;
     int ErrorLineStart = 0;
     int ErrorLineEnd = 0;
-    std::string RuntimeErrorText;
-
-    // Memory-dump configuration: MemColAddress[k] is the first address of column pair k + 1.
-    int MemColCount = 3;
-    int MemRowCount = 64;
-    std::vector<std::int32_t> MemColAddress{0x1000, 0x2000, 0x3000};
-    bool MemGridDirty = true;
-
-    // Program file.
-    std::string ProgramFileName;
-    bool Modified = false;
 
     int BreakpointCount() const { return static_cast<int>(Breakpoints.size()); }
-
     // The record of `line`, or nullptr when the line assembled no code.
     const CodeLine *CodeLineAt(int line) const;
     // The address of `line`'s code, or -1 when it has none.
@@ -104,14 +109,23 @@ struct MachineState {
         const CodeLine *code = CodeLineAt(line);
         return code ? code->Address : -1;
     }
-
-    std::uint8_t &A() { return Reg[kRegA]; }
-    std::uint8_t A() const { return Reg[kRegA]; }
-    // Register pairs are computed from their bytes, high byte first.
-    std::uint16_t bc() const { return static_cast<std::uint16_t>(Reg[kRegB] << 8 | Reg[kRegC]); }
-    std::uint16_t de() const { return static_cast<std::uint16_t>(Reg[kRegD] << 8 | Reg[kRegE]); }
-    std::uint16_t hl() const { return static_cast<std::uint16_t>(Reg[kRegH] << 8 | Reg[kRegL]); }
 };
+
+// The memory dump's columns: MemColAddress[k] is the first address of column pair k + 1.
+struct DumpLayout {
+    int MemColCount = 3;
+    int MemRowCount = 64;
+    std::vector<std::int32_t> MemColAddress{0x1000, 0x2000, 0x3000};
+    bool MemGridDirty = true;
+};
+
+// The program file the editor's text belongs to.
+struct Document {
+    std::string ProgramFileName;
+    bool Modified = false;
+};
+
+struct MachineState : CpuState, RunControl, ProgramMap, DumpLayout, Document {};
 
 // Start-up values of the run flags and the program map; registers and memory are left to
 // ResetCPU.
