@@ -150,7 +150,7 @@ void MainWindow::CreateLayout() {
         m.NeedsCompile = true;
         m_document->MarkModified();
     });
-    connect(m_txtCode, &CodeEditor::focusGained, this, [this] { m_grdMem->hideEntry(); });
+    connect(m_txtCode, &CodeEditor::focusGained, this, [this] { m_grdMem->HideEntry(); });
     connect(m_txtCode, &CodeEditor::editRefused, this, [this] {
         m_statusPanel1->setText("Program suspended : Halt (F9) unlocks the editor");
     });

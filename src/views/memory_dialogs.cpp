@@ -52,12 +52,12 @@ long LeadingDecimal(const QString& text) {
 
 } // namespace
 
-MemoryDialog::MemoryDialog(MachineState& m, MemoryGrid& grid, QWidget* parent)
-    : QDialog(parent), m_(m), grid_(grid) {
+MemoryDialog::MemoryDialog(MachineState& machine, MemoryGrid& grid, QWidget* parent)
+    : QDialog(parent), m(machine), m_grid(grid) {
     setModal(true);
 }
 
-void MemoryDialog::refuse() {
+void MemoryDialog::Refuse() {
     QApplication::beep();
     emit refused();
 }
@@ -69,117 +69,117 @@ MemoryColumnsDialog::MemoryColumnsDialog(MachineState& m, MemoryGrid& grid, QWid
     setObjectName(QStringLiteral("dlgMemCols"));
     setWindowTitle(QStringLiteral("Memory dump columns"));
     auto* lblColList = new QLabel(QStringLiteral("Column addresses (hex)"), this);
-    lstCols_ = new QListWidget(this);
-    lstCols_->setObjectName(QStringLiteral("lstCols"));
-    lstCols_->setSortingEnabled(true); // four-digit upper-case hex sorts as the addresses do
-    txtAddCol_ = MakeBox("txtAddCol", 4, this);
-    btnAddCol_ = MakeButton(QStringLiteral("<-- &Add "), "btnAddCol", this);
-    btnDelCol_ = MakeButton(QStringLiteral("&Remove"), "btnDelCol", this);
+    m_lstCols = new QListWidget(this);
+    m_lstCols->setObjectName(QStringLiteral("lstCols"));
+    m_lstCols->setSortingEnabled(true); // four-digit upper-case hex sorts as the addresses do
+    m_txtAddCol = MakeBox("txtAddCol", 4, this);
+    m_btnAddCol = MakeButton(QStringLiteral("<-- &Add "), "btnAddCol", this);
+    m_btnDelCol = MakeButton(QStringLiteral("&Remove"), "btnDelCol", this);
     auto* lblNumRows = new QLabel(QStringLiteral("Rows in each column :"), this);
-    txtMemRows_ = MakeBox("txtMemRows", 3, this);
-    txtMemRows_->setText(QStringLiteral("0"));
-    btnOk_ = MakeButton(QStringLiteral("&OK"), "btnOk", this);
-    btnCancel_ = MakeButton(QStringLiteral("Cancel"), "btnCancel", this);
-    for (QPushButton* button : {btnAddCol_, btnDelCol_, btnOk_, btnCancel_}) button->setAutoDefault(false);
+    m_txtMemRows = MakeBox("txtMemRows", 3, this);
+    m_txtMemRows->setText(QStringLiteral("0"));
+    m_btnOk = MakeButton(QStringLiteral("&OK"), "btnOk", this);
+    m_btnCancel = MakeButton(QStringLiteral("Cancel"), "btnCancel", this);
+    for (QPushButton* button : {m_btnAddCol, m_btnDelCol, m_btnOk, m_btnCancel}) button->setAutoDefault(false);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(lblColList, 0, 0);
-    layout->addWidget(lstCols_, 1, 0, 3, 1);
-    layout->addWidget(txtAddCol_, 1, 2);
-    layout->addWidget(btnAddCol_, 1, 1);
-    layout->addWidget(btnDelCol_, 2, 1);
+    layout->addWidget(m_lstCols, 1, 0, 3, 1);
+    layout->addWidget(m_txtAddCol, 1, 2);
+    layout->addWidget(m_btnAddCol, 1, 1);
+    layout->addWidget(m_btnDelCol, 2, 1);
     layout->addWidget(lblNumRows, 4, 0);
-    layout->addWidget(txtMemRows_, 4, 1);
+    layout->addWidget(m_txtMemRows, 4, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btnOk_);
-    buttons->addWidget(btnCancel_);
+    buttons->addWidget(m_btnOk);
+    buttons->addWidget(m_btnCancel);
     layout->addLayout(buttons, 5, 0, 1, 3);
 
-    txtAddCol_->installEventFilter(this);
-    txtMemRows_->installEventFilter(this);
-    connect(btnAddCol_, &QPushButton::clicked, this, &MemoryColumnsDialog::btnAddCol_Click);
-    connect(btnDelCol_, &QPushButton::clicked, this, &MemoryColumnsDialog::btnDelCol_Click);
-    connect(btnOk_, &QPushButton::clicked, this, &MemoryColumnsDialog::btnOk_Click);
-    connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    m_txtAddCol->installEventFilter(this);
+    m_txtMemRows->installEventFilter(this);
+    connect(m_btnAddCol, &QPushButton::clicked, this, &MemoryColumnsDialog::btnAddCol_Click);
+    connect(m_btnDelCol, &QPushButton::clicked, this, &MemoryColumnsDialog::btnDelCol_Click);
+    connect(m_btnOk, &QPushButton::clicked, this, &MemoryColumnsDialog::btnOk_Click);
+    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void MemoryColumnsDialog::showEvent(QShowEvent* event) {
-    txtMemRows_->setText(QString::number(m_.MemRowCount));
-    btnOk_->setDefault(true);
-    lstCols_->clear();
-    for (int k = 0; k < m_.MemColCount; ++k)
-        lstCols_->addItem(QString::fromStdString(
-            HexPad(static_cast<std::uint32_t>(m_.MemColAddress[static_cast<std::size_t>(k)]), 4)));
+    m_txtMemRows->setText(QString::number(m.MemRowCount));
+    m_btnOk->setDefault(true);
+    m_lstCols->clear();
+    for (int k = 0; k < m.MemColCount; ++k)
+        m_lstCols->addItem(QString::fromStdString(
+            HexPad(static_cast<std::uint32_t>(m.MemColAddress[static_cast<std::size_t>(k)]), 4)));
     MemoryDialog::showEvent(event);
 }
 
 bool MemoryColumnsDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txtAddCol_) {
+    if (watched == m_txtAddCol) {
         if (event->type() == QEvent::FocusIn) {
-            btnAddCol_->setDefault(true); // Enter in the box adds
+            m_btnAddCol->setDefault(true); // Enter in the box adds
         } else if (event->type() == QEvent::FocusOut) {
-            btnOk_->setDefault(true);
-            padAddress();
+            m_btnOk->setDefault(true);
+            PadAddress();
         }
-    } else if (watched == txtMemRows_ && event->type() == QEvent::FocusOut) {
-        applyRowsRule();
+    } else if (watched == m_txtMemRows && event->type() == QEvent::FocusOut) {
+        ApplyRowsRule();
     }
     return MemoryDialog::eventFilter(watched, event);
 }
 
-void MemoryColumnsDialog::padAddress() {
-    if (!txtAddCol_->text().isEmpty())
-        txtAddCol_->setText(QString::fromStdString(PadLeft(Text(txtAddCol_), 4)));
+void MemoryColumnsDialog::PadAddress() {
+    if (!m_txtAddCol->text().isEmpty())
+        m_txtAddCol->setText(QString::fromStdString(PadLeft(Text(m_txtAddCol), 4)));
 }
 
-void MemoryColumnsDialog::applyRowsRule() {
-    const long rows = LeadingDecimal(txtMemRows_->text());
-    txtMemRows_->setText(QString::number(rows > 0 && rows < 1024 ? rows : m_.MemRowCount));
+void MemoryColumnsDialog::ApplyRowsRule() {
+    const long rows = LeadingDecimal(m_txtMemRows->text());
+    m_txtMemRows->setText(QString::number(rows > 0 && rows < 1024 ? rows : m.MemRowCount));
 }
 
 void MemoryColumnsDialog::btnAddCol_Click() {
-    padAddress();
-    const std::string text = Text(txtAddCol_);
+    PadAddress();
+    const std::string text = Text(m_txtAddCol);
     bool refusedAdd = true;
     if (IsHex4(text)) {
         const QString entry = QString::fromStdString(HexPad(LeadingHexValue(text), 4));
         // Every four-digit start is shown: the rows that run past FFFFh stay blank, so the
         // dump can end on FFFFh itself (FFC0 with 64 rows).
-        if (lstCols_->findItems(entry, Qt::MatchExactly).isEmpty()) {
-            lstCols_->addItem(entry);
+        if (m_lstCols->findItems(entry, Qt::MatchExactly).isEmpty()) {
+            m_lstCols->addItem(entry);
             refusedAdd = false;
         }
     }
-    if (refusedAdd) refuse();
-    btnAddCol_->setDefault(true);
-    txtAddCol_->selectAll();
+    if (refusedAdd) Refuse();
+    m_btnAddCol->setDefault(true);
+    m_txtAddCol->selectAll();
 }
 
 void MemoryColumnsDialog::btnDelCol_Click() {
-    QListWidgetItem* selected = lstCols_->currentItem();
+    QListWidgetItem* selected = m_lstCols->currentItem();
     if (!selected || !selected->isSelected()) {
-        refuse();
+        Refuse();
         return;
     }
     delete selected;
-    if (lstCols_->count() > 0 && lstCols_->selectedItems().isEmpty()) {
-        lstCols_->setCurrentRow(lstCols_->count() - 1);
-        lstCols_->item(lstCols_->count() - 1)->setSelected(true);
+    if (m_lstCols->count() > 0 && m_lstCols->selectedItems().isEmpty()) {
+        m_lstCols->setCurrentRow(m_lstCols->count() - 1);
+        m_lstCols->item(m_lstCols->count() - 1)->setSelected(true);
     }
 }
 
 void MemoryColumnsDialog::btnOk_Click() {
-    applyRowsRule();
-    m_.MemRowCount = static_cast<int>(LeadingDecimal(txtMemRows_->text()));
-    m_.MemColCount = lstCols_->count();
-    m_.MemColAddress.clear();
-    for (int k = 0; k < lstCols_->count(); ++k)
-        m_.MemColAddress.push_back(static_cast<std::int32_t>(LeadingHexValue(lstCols_->item(k)->text().toStdString())));
-    m_.MemGridDirty = true;
+    ApplyRowsRule();
+    m.MemRowCount = static_cast<int>(LeadingDecimal(m_txtMemRows->text()));
+    m.MemColCount = m_lstCols->count();
+    m.MemColAddress.clear();
+    for (int k = 0; k < m_lstCols->count(); ++k)
+        m.MemColAddress.push_back(static_cast<std::int32_t>(LeadingHexValue(m_lstCols->item(k)->text().toStdString())));
+    m.MemGridDirty = true;
     accept();
     QCoreApplication::processEvents();
-    grid_.RebuildMemoryGrid();
+    m_grid.RebuildMemoryGrid();
 }
 
 // ---- Fill Memory -------------------------------------------------------------------------
@@ -188,35 +188,35 @@ FillMemoryDialog::FillMemoryDialog(MachineState& m, MemoryGrid& grid, QWidget* p
     : MemoryDialog(m, grid, parent) {
     setObjectName(QStringLiteral("dlgFillMem"));
     setWindowTitle(QStringLiteral("Fill Memory"));
-    txtStAdd_ = MakeBox("txtStAdd", 4, this);
-    txtEndAdd_ = MakeBox("txtEndAdd", 4, this);
-    txtFillData_ = MakeBox("txtFillData", 2, this);
-    btnFill_ = MakeButton(QStringLiteral("&Fill"), "btnFill", this);
+    m_txtStAdd = MakeBox("txtStAdd", 4, this);
+    m_txtEndAdd = MakeBox("txtEndAdd", 4, this);
+    m_txtFillData = MakeBox("txtFillData", 2, this);
+    m_btnFill = MakeButton(QStringLiteral("&Fill"), "btnFill", this);
     auto* btnCancel = MakeButton(QStringLiteral("Cancel"), "btnCancel", this);
-    btnFill_->setDefault(true);
+    m_btnFill->setDefault(true);
     btnCancel->setAutoDefault(false);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Start address :"), this), 0, 0);
-    layout->addWidget(txtStAdd_, 0, 1);
+    layout->addWidget(m_txtStAdd, 0, 1);
     layout->addWidget(new QLabel(QStringLiteral("End address :"), this), 1, 0);
-    layout->addWidget(txtEndAdd_, 1, 1);
+    layout->addWidget(m_txtEndAdd, 1, 1);
     layout->addWidget(new QLabel(QStringLiteral("Fill with data :"), this), 2, 0);
-    layout->addWidget(txtFillData_, 2, 1);
+    layout->addWidget(m_txtFillData, 2, 1);
     layout->addWidget(new QLabel(QStringLiteral("(Leave blank to fill with 0's)"), this), 3, 0, 1, 2);
-    layout->addWidget(btnFill_, 0, 2);
+    layout->addWidget(m_btnFill, 0, 2);
     layout->addWidget(btnCancel, 1, 2);
 
-    connect(btnFill_, &QPushButton::clicked, this, &FillMemoryDialog::btnFill_Click);
+    connect(m_btnFill, &QPushButton::clicked, this, &FillMemoryDialog::btnFill_Click);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void FillMemoryDialog::btnFill_Click() {
-    if (!FillMemoryBlock(m_, Text(txtStAdd_), Text(txtEndAdd_), Text(txtFillData_))) {
-        refuse();
+    if (!FillMemoryBlock(m, Text(m_txtStAdd), Text(m_txtEndAdd), Text(m_txtFillData))) {
+        Refuse();
         return;
     }
-    grid_.RebuildMemoryGrid();
+    m_grid.RebuildMemoryGrid();
     accept();
 }
 
@@ -226,12 +226,12 @@ CopyMemoryDialog::CopyMemoryDialog(MachineState& m, MemoryGrid& grid, QWidget* p
     : MemoryDialog(m, grid, parent) {
     setObjectName(QStringLiteral("dlgCopyMem"));
     setWindowTitle(QStringLiteral("Copy memory block"));
-    txtStAdd_ = MakeBox("txtStAdd", 4, this);
-    txtEndAdd_ = MakeBox("txtEndAdd", 4, this);
-    txtDest_ = MakeBox("txtDest", 4, this);
-    btnCopy_ = MakeButton(QStringLiteral("&Copy"), "btnCopy", this);
+    m_txtStAdd = MakeBox("txtStAdd", 4, this);
+    m_txtEndAdd = MakeBox("txtEndAdd", 4, this);
+    m_txtDest = MakeBox("txtDest", 4, this);
+    m_btnCopy = MakeButton(QStringLiteral("&Copy"), "btnCopy", this);
     auto* btnCancel = MakeButton(QStringLiteral("Cancel"), "btnCancel", this);
-    btnCopy_->setDefault(true);
+    m_btnCopy->setDefault(true);
     btnCancel->setAutoDefault(false);
 
     auto* layout = new QGridLayout(this);
@@ -243,26 +243,26 @@ CopyMemoryDialog::CopyMemoryDialog(MachineState& m, MemoryGrid& grid, QWidget* p
     destination->setFont(heading);
     layout->addWidget(source, 0, 0, 1, 2);
     layout->addWidget(new QLabel(QStringLiteral("Start address :"), this), 1, 0);
-    layout->addWidget(txtStAdd_, 1, 1);
+    layout->addWidget(m_txtStAdd, 1, 1);
     layout->addWidget(new QLabel(QStringLiteral("End address :"), this), 2, 0);
-    layout->addWidget(txtEndAdd_, 2, 1);
+    layout->addWidget(m_txtEndAdd, 2, 1);
     layout->addWidget(destination, 3, 0, 1, 2);
     layout->addWidget(new QLabel(QStringLiteral("Start address :"), this), 4, 0);
-    layout->addWidget(txtDest_, 4, 1);
-    layout->addWidget(btnCopy_, 1, 2);
+    layout->addWidget(m_txtDest, 4, 1);
+    layout->addWidget(m_btnCopy, 1, 2);
     layout->addWidget(btnCancel, 2, 2);
 
-    connect(btnCopy_, &QPushButton::clicked, this, &CopyMemoryDialog::btnCopy_Click);
+    connect(m_btnCopy, &QPushButton::clicked, this, &CopyMemoryDialog::btnCopy_Click);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void CopyMemoryDialog::btnCopy_Click() {
     // A destination block that would run past FFFFh is refused like the other invalid input.
-    if (!CopyMemoryBlock(m_, Text(txtStAdd_), Text(txtEndAdd_), Text(txtDest_))) {
-        refuse();
+    if (!CopyMemoryBlock(m, Text(m_txtStAdd), Text(m_txtEndAdd), Text(m_txtDest))) {
+        Refuse();
         return;
     }
-    grid_.RebuildMemoryGrid();
+    m_grid.RebuildMemoryGrid();
     accept();
 }
 

@@ -27,10 +27,10 @@ signals:
     void refused();
 
 protected:
-    void refuse();
+    void Refuse();
 
-    MachineState& m_;
-    MemoryGrid& grid_;
+    MachineState& m;
+    MemoryGrid& m_grid;
 };
 
 class MemoryColumnsDialog : public MemoryDialog {
@@ -38,13 +38,13 @@ class MemoryColumnsDialog : public MemoryDialog {
 public:
     MemoryColumnsDialog(MachineState& m, MemoryGrid& grid, QWidget* parent = nullptr);
 
-    QListWidget* lstCols() const { return lstCols_; }
-    QLineEdit* txtAddCol() const { return txtAddCol_; }
-    QLineEdit* txtMemRows() const { return txtMemRows_; }
-    QPushButton* btnAddCol() const { return btnAddCol_; }
-    QPushButton* btnDelCol() const { return btnDelCol_; }
-    QPushButton* btnOk() const { return btnOk_; }
-    QPushButton* btnCancel() const { return btnCancel_; }
+    QListWidget* lstCols() const { return m_lstCols; }
+    QLineEdit* txtAddCol() const { return m_txtAddCol; }
+    QLineEdit* txtMemRows() const { return m_txtMemRows; }
+    QPushButton* btnAddCol() const { return m_btnAddCol; }
+    QPushButton* btnDelCol() const { return m_btnDelCol; }
+    QPushButton* btnOk() const { return m_btnOk; }
+    QPushButton* btnCancel() const { return m_btnCancel; }
 
     void btnAddCol_Click();
     void btnDelCol_Click();
@@ -55,16 +55,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void padAddress();
-    void applyRowsRule();
+    void PadAddress();
+    void ApplyRowsRule();
 
-    QListWidget* lstCols_;
-    QLineEdit* txtAddCol_;
-    QLineEdit* txtMemRows_;
-    QPushButton* btnAddCol_;
-    QPushButton* btnDelCol_;
-    QPushButton* btnOk_;
-    QPushButton* btnCancel_;
+    QListWidget* m_lstCols;
+    QLineEdit* m_txtAddCol;
+    QLineEdit* m_txtMemRows;
+    QPushButton* m_btnAddCol;
+    QPushButton* m_btnDelCol;
+    QPushButton* m_btnOk;
+    QPushButton* m_btnCancel;
 };
 
 class FillMemoryDialog : public MemoryDialog {
@@ -72,18 +72,18 @@ class FillMemoryDialog : public MemoryDialog {
 public:
     FillMemoryDialog(MachineState& m, MemoryGrid& grid, QWidget* parent = nullptr);
 
-    QLineEdit* txtStAdd() const { return txtStAdd_; }
-    QLineEdit* txtEndAdd() const { return txtEndAdd_; }
-    QLineEdit* txtFillData() const { return txtFillData_; }
-    QPushButton* btnFill() const { return btnFill_; }
+    QLineEdit* txtStAdd() const { return m_txtStAdd; }
+    QLineEdit* txtEndAdd() const { return m_txtEndAdd; }
+    QLineEdit* txtFillData() const { return m_txtFillData; }
+    QPushButton* btnFill() const { return m_btnFill; }
 
     void btnFill_Click();
 
 private:
-    QLineEdit* txtStAdd_;
-    QLineEdit* txtEndAdd_;
-    QLineEdit* txtFillData_;
-    QPushButton* btnFill_;
+    QLineEdit* m_txtStAdd;
+    QLineEdit* m_txtEndAdd;
+    QLineEdit* m_txtFillData;
+    QPushButton* m_btnFill;
 };
 
 class CopyMemoryDialog : public MemoryDialog {
@@ -91,18 +91,18 @@ class CopyMemoryDialog : public MemoryDialog {
 public:
     CopyMemoryDialog(MachineState& m, MemoryGrid& grid, QWidget* parent = nullptr);
 
-    QLineEdit* txtStAdd() const { return txtStAdd_; }
-    QLineEdit* txtEndAdd() const { return txtEndAdd_; }
-    QLineEdit* txtDest() const { return txtDest_; }
-    QPushButton* btnCopy() const { return btnCopy_; }
+    QLineEdit* txtStAdd() const { return m_txtStAdd; }
+    QLineEdit* txtEndAdd() const { return m_txtEndAdd; }
+    QLineEdit* txtDest() const { return m_txtDest; }
+    QPushButton* btnCopy() const { return m_btnCopy; }
 
     void btnCopy_Click();
 
 private:
-    QLineEdit* txtStAdd_;
-    QLineEdit* txtEndAdd_;
-    QLineEdit* txtDest_;
-    QPushButton* btnCopy_;
+    QLineEdit* m_txtStAdd;
+    QLineEdit* m_txtEndAdd;
+    QLineEdit* m_txtDest;
+    QPushButton* m_btnCopy;
 };
 
 } // namespace corvane

@@ -16,11 +16,11 @@
 
 namespace corvane {
 
-MemoryGrid::MemoryGrid(MachineState& m, MachineHost& host, QWidget* parent)
-    : QTableView(parent), m_(m), host_(host) {
+MemoryGrid::MemoryGrid(MachineState& machine, MachineHost& host, QWidget* parent)
+    : QTableView(parent), m(machine), m_host(host) {
     setObjectName(QStringLiteral("grdMem"));
-    model_ = new MemoryGridModel(m_, this);
-    setModel(model_);
+    m_model = new MemoryGridModel(m, this);
+    setModel(m_model);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
@@ -34,21 +34,21 @@ MemoryGrid::MemoryGrid(MachineState& m, MachineHost& host, QWidget* parent)
     setCornerButtonEnabled(false);
     setTabKeyNavigation(false);
 
-    entry_ = new QLineEdit(viewport());
-    entry_->setObjectName(QStringLiteral("txtEntry"));
-    entry_->setMaxLength(2);
-    entry_->setFrame(false);
-    entry_->hide();
-    entry_->installEventFilter(this);
-    SelectAllOnFocus(entry_);
+    m_entry = new QLineEdit(viewport());
+    m_entry->setObjectName(QStringLiteral("txtEntry"));
+    m_entry->setMaxLength(2);
+    m_entry->setFrame(false);
+    m_entry->hide();
+    m_entry->installEventFilter(this);
+    SelectAllOnFocus(m_entry);
 
     connect(this, &QAbstractItemView::clicked, this, [this] { ShowDirectEntry(); });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
-        if (entry_->isVisible()) placeEntry();
+        if (m_entry->isVisible()) PlaceEntry();
     });
 }
 
-void MemoryGrid::applyLayout() {
+void MemoryGrid::ApplyLayout() {
     // Widths follow the texts "Data" and "Columns" plus a margin of 100 twips and the cell's
     // own padding, measured in both the cell and the header font.
     const QFontMetrics cell(font());
@@ -59,103 +59,103 @@ void MemoryGrid::applyLayout() {
                                    header.horizontalAdvance(QStringLiteral("Data"))) + margin;
     const int addressWidth = std::max(cell.horizontalAdvance(QStringLiteral("Columns")),
                                       header.horizontalAdvance(QStringLiteral("Address"))) + margin;
-    for (int column = 0; column < model_->columnCount(); ++column)
+    for (int column = 0; column < m_model->columnCount(); ++column)
         setColumnWidth(column, MemoryGridModel::IsDataColumn(column) ? dataWidth : addressWidth);
 }
 
 void MemoryGrid::RebuildMemoryGrid() {
-    rebuilding_ = true;
-    const bool layout = m_.MemGridDirty || model_->SizeDiffers();
-    model_->Rebuild(layout);
+    m_rebuilding = true;
+    const bool layout = m.MemGridDirty || m_model->SizeDiffers();
+    m_model->Rebuild(layout);
     if (layout) {
-        applyLayout();
+        ApplyLayout();
         // A layout leaves the first cell current, with no entry pending.
-        entryCol_ = -1;
-        hideEntryBox();
-        if (model_->rowCount() > 0 && model_->columnCount() > 0)
-            setCurrentIndex(model_->index(0, 0));
-    } else if (entry_->isVisible() && !entry_->isModified() && currentIndex().isValid()) {
+        m_entryCol = -1;
+        HideEntryBox();
+        if (m_model->rowCount() > 0 && m_model->columnCount() > 0)
+            setCurrentIndex(m_model->index(0, 0));
+    } else if (m_entry->isVisible() && !m_entry->isModified() && currentIndex().isValid()) {
         // The box shows the byte under it until the user types.
-        entry_->setText(currentIndex().data().toString());
-        entry_->selectAll();
+        m_entry->setText(currentIndex().data().toString());
+        m_entry->selectAll();
     }
-    m_.MemGridDirty = false;
-    if (model_->columnCount() > 0) {
+    m.MemGridDirty = false;
+    if (m_model->columnCount() > 0) {
         horizontalScrollBar()->setValue(0);
         verticalScrollBar()->setValue(0);
     }
-    rebuilding_ = false;
+    m_rebuilding = false;
 }
 
-void MemoryGrid::MemoryWritten(const DirtyRange& written) { model_->MemoryWritten(written); }
+void MemoryGrid::MemoryWritten(const DirtyRange& written) { m_model->MemoryWritten(written); }
 
-void MemoryGrid::placeEntry() { entry_->setGeometry(visualRect(currentIndex())); }
+void MemoryGrid::PlaceEntry() { m_entry->setGeometry(visualRect(currentIndex())); }
 
-void MemoryGrid::hideEntryBox() {
+void MemoryGrid::HideEntryBox() {
     // Hiding the focused box would hand the focus to the next widget in the window; it belongs
     // to the grid.
-    if (entry_->hasFocus() && !rebuilding_) setFocus();
-    entry_->hide();
+    if (m_entry->hasFocus() && !m_rebuilding) setFocus();
+    m_entry->hide();
 }
 
 void MemoryGrid::ShowDirectEntry() {
     const QModelIndex current = currentIndex();
     if (!current.isValid()) return;
     if (MemoryGridModel::IsDataColumn(current.column())) {
-        const bool addressed = model_->AddressAt(current.row(), current.column() / 2) >= 0;
+        const bool addressed = m_model->AddressAt(current.row(), current.column() / 2) >= 0;
         // A row past FFFFh has no byte to edit: the box goes away (handing the focus to the
         // grid commits what it held) and a later commit there writes nothing.
-        if (!addressed) hideEntryBox();
-        entryCol_ = current.column();
-        entryRow_ = current.row() + 1;
+        if (!addressed) HideEntryBox();
+        m_entryCol = current.column();
+        m_entryRow = current.row() + 1;
         if (addressed) {
-            placeEntry();
-            entry_->setText(current.data().toString());
-            entry_->show();
-            entry_->raise();
-            entry_->selectAll();
-            entry_->setFocus();
+            PlaceEntry();
+            m_entry->setText(current.data().toString());
+            m_entry->show();
+            m_entry->raise();
+            m_entry->selectAll();
+            m_entry->setFocus();
         }
     } else {
-        entryCol_ = -1;
-        hideEntryBox();
-        if (formHasFocus_) setFocus();
+        m_entryCol = -1;
+        HideEntryBox();
+        if (m_formHasFocus) setFocus();
     }
 }
 
 void MemoryGrid::CommitDirectEntry() {
     // Cell changes made by a rebuild, or while the window is not shown, commit nothing.
-    if (rebuilding_ || !isVisible()) return;
-    m_.NeedsCompile = true;
-    if (entryCol_ < 0) return;
-    const int column = entryCol_;
-    entryCol_ = -1;
+    if (m_rebuilding || !isVisible()) return;
+    m.NeedsCompile = true;
+    if (m_entryCol < 0) return;
+    const int column = m_entryCol;
+    m_entryCol = -1;
     if (!MemoryGridModel::IsDataColumn(column)) return;
     const auto pair = static_cast<std::size_t>(column / 2);
-    if (pair >= m_.MemColAddress.size()) return;
-    const std::int64_t address = static_cast<std::int64_t>(m_.MemColAddress[pair]) + entryRow_ - 1;
+    if (pair >= m.MemColAddress.size()) return;
+    const std::int64_t address = static_cast<std::int64_t>(m.MemColAddress[pair]) + m_entryRow - 1;
     const auto value =
-        static_cast<std::uint8_t>(LeadingHexValue(entry_->text().toStdString()) & 0xFF);
+        static_cast<std::uint8_t>(LeadingHexValue(m_entry->text().toStdString()) & 0xFF);
     if (address < 0 || address > 0xFFFF) return;
-    if (m_.Memory[static_cast<std::size_t>(address)] != value)
-        WriteMemory(m_, host_, static_cast<std::uint16_t>(address), value);
+    if (m.Memory[static_cast<std::size_t>(address)] != value)
+        WriteMemory(m, m_host, static_cast<std::uint16_t>(address), value);
 }
 
-void MemoryGrid::hideEntry() {
-    entry_->hide();
-    entry_->clear();
+void MemoryGrid::HideEntry() {
+    m_entry->hide();
+    m_entry->clear();
 }
 
-void MemoryGrid::setFormHasFocus(bool hasFocus) { formHasFocus_ = hasFocus; }
+void MemoryGrid::setFormHasFocus(bool hasFocus) { m_formHasFocus = hasFocus; }
 
-void MemoryGrid::moveEntry(int delta) {
+void MemoryGrid::MoveEntry(int delta) {
     const QModelIndex current = currentIndex();
-    entryCol_ = current.column();
+    m_entryCol = current.column();
     CommitDirectEntry();
     const int row = current.row() + delta;
-    if (current.isValid() && row >= 0 && row < model_->rowCount()) {
+    if (current.isValid() && row >= 0 && row < m_model->rowCount()) {
         // Entering the next cell brings the box along with that cell's text selected.
-        setCurrentIndex(model_->index(row, current.column()));
+        setCurrentIndex(m_model->index(row, current.column()));
     } else if (current.isValid()) {
         // No wrap at either end: the box stays on its cell, showing the byte just stored.
         ShowDirectEntry();
@@ -164,7 +164,7 @@ void MemoryGrid::moveEntry(int delta) {
 }
 
 bool MemoryGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != entry_) return QTableView::eventFilter(watched, event);
+    if (watched != m_entry) return QTableView::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn:
         KeepEntryVisible = false;
@@ -174,24 +174,24 @@ bool MemoryGrid::eventFilter(QObject* watched, QEvent* event) {
         if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) break;
         CommitDirectEntry();
         if (!KeepEntryVisible) {
-            entry_->hide();
-            entry_->clear();
+            m_entry->hide();
+            m_entry->clear();
         }
         break;
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up) {
-            moveEntry(-1);
+            MoveEntry(-1);
             return true;
         }
         if (key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter) {
-            moveEntry(1);
+            MoveEntry(1);
             return true;
         }
         if (key == Qt::Key_Escape) {
             // Back to the byte the cell holds, so that leaving the box writes nothing new.
-            entry_->setText(currentIndex().data().toString());
-            entry_->selectAll();
+            m_entry->setText(currentIndex().data().toString());
+            m_entry->selectAll();
             return true;
         }
         break;
@@ -204,7 +204,7 @@ bool MemoryGrid::eventFilter(QObject* watched, QEvent* event) {
 
 void MemoryGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
-    if (rebuilding_ || !window()->isVisible()) return;
+    if (m_rebuilding || !window()->isVisible()) return;
     CommitDirectEntry();
     ShowDirectEntry();
 }
@@ -212,12 +212,12 @@ void MemoryGrid::currentChanged(const QModelIndex& current, const QModelIndex& p
 void MemoryGrid::scrollContentsBy(int dx, int dy) {
     QTableView::scrollContentsBy(dx, dy);
     // Scrolling takes the focus from the entry box, which commits it and normally hides it.
-    if (!rebuilding_ && isVisible() && window()->isActiveWindow()) setFocus();
+    if (!m_rebuilding && isVisible() && window()->isActiveWindow()) setFocus();
 }
 
 void MemoryGrid::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
-    if (entry_->isVisible()) placeEntry();
+    if (m_entry->isVisible()) PlaceEntry();
 }
 
 } // namespace corvane

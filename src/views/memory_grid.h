@@ -31,14 +31,14 @@ public:
     // Writes the entry box's value to the current cell's address.
     void CommitDirectEntry();
     // Commits and hides the entry box (the editor took the focus).
-    void hideEntry();
+    void HideEntry();
     void setFormHasFocus(bool hasFocus);
 
-    QLineEdit* txtEntry() const { return entry_; }
+    QLineEdit* txtEntry() const { return m_entry; }
     // Grid column (0-based) and design row (1-based) the entry box belongs to.
-    int EntryCol() const { return entryCol_; }
-    int EntryRow() const { return entryRow_; }
-    MemoryGridModel* gridModel() const { return model_; }
+    int EntryCol() const { return m_entryCol; }
+    int EntryRow() const { return m_entryRow; }
+    MemoryGridModel* gridModel() const { return m_model; }
 
     // Keeps the entry box shown when it loses the focus (set while a dialog borrows the focus).
     bool KeepEntryVisible = false;
@@ -50,19 +50,19 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void applyLayout();
-    void placeEntry();
-    void hideEntryBox();
-    void moveEntry(int delta);
+    void ApplyLayout();
+    void PlaceEntry();
+    void HideEntryBox();
+    void MoveEntry(int delta);
 
-    MachineState& m_;
-    MachineHost& host_;
-    MemoryGridModel* model_ = nullptr;
-    QLineEdit* entry_ = nullptr;
-    int entryCol_ = -1; // -1: no entry pending
-    int entryRow_ = 0;
-    bool rebuilding_ = false;
-    bool formHasFocus_ = false;
+    MachineState& m;
+    MachineHost& m_host;
+    MemoryGridModel* m_model = nullptr;
+    QLineEdit* m_entry = nullptr;
+    int m_entryCol = -1; // -1: no entry pending
+    int m_entryRow = 0;
+    bool m_rebuilding = false;
+    bool m_formHasFocus = false;
 };
 
 } // namespace corvane

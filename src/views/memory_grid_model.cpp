@@ -20,21 +20,21 @@ const QColor kBlankDataBackground(240, 240, 240);
 
 } // namespace
 
-MemoryGridModel::MemoryGridModel(const MachineState& m, QObject* parent)
-    : QAbstractTableModel(parent), m_(m) {}
+MemoryGridModel::MemoryGridModel(const MachineState& machine, QObject* parent)
+    : QAbstractTableModel(parent), m(machine) {}
 
 int MemoryGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : rows_;
+    return parent.isValid() ? 0 : m_rows;
 }
 
 int MemoryGridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : 2 * pairs_;
+    return parent.isValid() ? 0 : 2 * m_pairs;
 }
 
 std::int32_t MemoryGridModel::AddressAt(int modelRow, int pair) const {
-    if (pair < 0 || pair >= pairs_ || modelRow < 0 || modelRow >= rows_) return -1;
+    if (pair < 0 || pair >= m_pairs || modelRow < 0 || modelRow >= m_rows) return -1;
     const std::int64_t address =
-        static_cast<std::int64_t>(start_[static_cast<std::size_t>(pair)]) + modelRow;
+        static_cast<std::int64_t>(m_start[static_cast<std::size_t>(pair)]) + modelRow;
     return address >= 0 && address <= 0xFFFF ? static_cast<std::int32_t>(address) : -1;
 }
 
@@ -47,7 +47,7 @@ QVariant MemoryGridModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         if (address < 0) return QString();
         if (isData)
-            return QString::fromStdString(HexPad(cache_[CacheIndex(pair, index.row())], 2));
+            return QString::fromStdString(HexPad(m_cache[CacheIndex(pair, index.row())], 2));
         return QString::fromStdString(HexPad(static_cast<std::uint64_t>(address), 4));
     case Qt::BackgroundRole:
         if (address < 0) return QBrush(isData ? kBlankDataBackground : kBlankAddressBackground);
@@ -84,22 +84,22 @@ Qt::ItemFlags MemoryGridModel::flags(const QModelIndex& index) const {
 }
 
 bool MemoryGridModel::SizeDiffers() const {
-    return pairs_ != std::max(m_.MemColCount, 0) || rows_ != std::max(m_.MemRowCount, 0);
+    return m_pairs != std::max(m.MemColCount, 0) || m_rows != std::max(m.MemRowCount, 0);
 }
 
 void MemoryGridModel::Rebuild(bool layout) {
     if (layout || SizeDiffers()) {
         beginResetModel();
-        pairs_ = std::max(m_.MemColCount, 0);
-        rows_ = std::max(m_.MemRowCount, 0);
-        start_.assign(static_cast<std::size_t>(pairs_), 0);
-        for (int k = 0; k < pairs_ && k < static_cast<int>(m_.MemColAddress.size()); ++k)
-            start_[static_cast<std::size_t>(k)] = m_.MemColAddress[static_cast<std::size_t>(k)];
-        cache_.assign(static_cast<std::size_t>(pairs_) * static_cast<std::size_t>(rows_), 0);
-        for (int k = 0; k < pairs_; ++k) {
-            for (int r = 0; r < rows_; ++r) {
+        m_pairs = std::max(m.MemColCount, 0);
+        m_rows = std::max(m.MemRowCount, 0);
+        m_start.assign(static_cast<std::size_t>(m_pairs), 0);
+        for (int k = 0; k < m_pairs && k < static_cast<int>(m.MemColAddress.size()); ++k)
+            m_start[static_cast<std::size_t>(k)] = m.MemColAddress[static_cast<std::size_t>(k)];
+        m_cache.assign(static_cast<std::size_t>(m_pairs) * static_cast<std::size_t>(m_rows), 0);
+        for (int k = 0; k < m_pairs; ++k) {
+            for (int r = 0; r < m_rows; ++r) {
                 const std::int32_t address = AddressAt(r, k);
-                if (address >= 0) cache_[CacheIndex(k, r)] = m_.Memory[static_cast<std::size_t>(address)];
+                if (address >= 0) m_cache[CacheIndex(k, r)] = m.Memory[static_cast<std::size_t>(address)];
             }
         }
         endResetModel();
@@ -107,16 +107,16 @@ void MemoryGridModel::Rebuild(bool layout) {
     }
     // Data only: every byte whose row has an address is read again from memory, at the
     // pair's current start address; rows past FFFFh keep what they show.
-    for (int k = 0; k < pairs_; ++k) {
-        const std::int64_t start = k < static_cast<int>(m_.MemColAddress.size())
-                                       ? m_.MemColAddress[static_cast<std::size_t>(k)]
-                                       : start_[static_cast<std::size_t>(k)];
-        const std::vector<std::uint8_t> before(cache_.begin() + static_cast<std::ptrdiff_t>(CacheIndex(k, 0)),
-                                               cache_.begin() + static_cast<std::ptrdiff_t>(CacheIndex(k + 1, 0)));
-        for (int r = 0; r < rows_; ++r) {
+    for (int k = 0; k < m_pairs; ++k) {
+        const std::int64_t start = k < static_cast<int>(m.MemColAddress.size())
+                                       ? m.MemColAddress[static_cast<std::size_t>(k)]
+                                       : m_start[static_cast<std::size_t>(k)];
+        const std::vector<std::uint8_t> before(m_cache.begin() + static_cast<std::ptrdiff_t>(CacheIndex(k, 0)),
+                                               m_cache.begin() + static_cast<std::ptrdiff_t>(CacheIndex(k + 1, 0)));
+        for (int r = 0; r < m_rows; ++r) {
             const std::int64_t address = start + r;
             if (address >= 0 && address <= 0xFFFF)
-                cache_[CacheIndex(k, r)] = m_.Memory[static_cast<std::size_t>(address)];
+                m_cache[CacheIndex(k, r)] = m.Memory[static_cast<std::size_t>(address)];
         }
         EmitChangedRuns(k, before);
     }
@@ -125,29 +125,29 @@ void MemoryGridModel::Rebuild(bool layout) {
 void MemoryGridModel::EmitChangedRuns(int pair, const std::vector<std::uint8_t>& before) {
     const int column = 2 * pair + 1;
     int r = 0;
-    while (r < rows_) {
-        if (before[static_cast<std::size_t>(r)] == cache_[CacheIndex(pair, r)]) {
+    while (r < m_rows) {
+        if (before[static_cast<std::size_t>(r)] == m_cache[CacheIndex(pair, r)]) {
             ++r;
             continue;
         }
         const int first = r;
-        while (r < rows_ && before[static_cast<std::size_t>(r)] != cache_[CacheIndex(pair, r)]) ++r;
+        while (r < m_rows && before[static_cast<std::size_t>(r)] != m_cache[CacheIndex(pair, r)]) ++r;
         emit dataChanged(index(first, column), index(r - 1, column), {Qt::DisplayRole});
     }
 }
 
 void MemoryGridModel::MemoryWritten(const DirtyRange& written) {
     if (written.Empty()) return;
-    for (int k = 0; k < pairs_; ++k) {
+    for (int k = 0; k < m_pairs; ++k) {
         // The rows of this pair whose addresses lie in the range, as the pair was laid out.
-        const std::int64_t start = start_[static_cast<std::size_t>(k)];
-        const int first = static_cast<int>(std::clamp<std::int64_t>(written.First - start, 0, rows_));
-        const int last = static_cast<int>(std::clamp<std::int64_t>(written.Last - start + 1, 0, rows_));
+        const std::int64_t start = m_start[static_cast<std::size_t>(k)];
+        const int first = static_cast<int>(std::clamp<std::int64_t>(written.First - start, 0, m_rows));
+        const int last = static_cast<int>(std::clamp<std::int64_t>(written.Last - start + 1, 0, m_rows));
         const int column = 2 * k + 1;
         int r = first;
         while (r < last) {
             const std::int32_t address = AddressAt(r, k);
-            if (address < 0 || cache_[CacheIndex(k, r)] == m_.Memory[static_cast<std::size_t>(address)]) {
+            if (address < 0 || m_cache[CacheIndex(k, r)] == m.Memory[static_cast<std::size_t>(address)]) {
                 ++r;
                 continue;
             }
@@ -155,8 +155,8 @@ void MemoryGridModel::MemoryWritten(const DirtyRange& written) {
             for (; r < last; ++r) {
                 const std::int32_t at = AddressAt(r, k);
                 if (at < 0) break;
-                std::uint8_t& cell = cache_[CacheIndex(k, r)];
-                const std::uint8_t value = m_.Memory[static_cast<std::size_t>(at)];
+                std::uint8_t& cell = m_cache[CacheIndex(k, r)];
+                const std::uint8_t value = m.Memory[static_cast<std::size_t>(at)];
                 if (cell == value) break;
                 cell = value;
             }

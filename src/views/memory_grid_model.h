@@ -41,16 +41,16 @@ public:
 
 private:
     std::size_t CacheIndex(int pair, int modelRow) const {
-        return static_cast<std::size_t>(pair) * static_cast<std::size_t>(rows_) +
+        return static_cast<std::size_t>(pair) * static_cast<std::size_t>(m_rows) +
                static_cast<std::size_t>(modelRow);
     }
     void EmitChangedRuns(int pair, const std::vector<std::uint8_t>& before);
 
-    const MachineState& m_;
-    int pairs_ = 0;
-    int rows_ = 0;
-    std::vector<std::int32_t> start_; // pair start addresses as last laid out
-    std::vector<std::uint8_t> cache_; // pairs_ * rows_, pair-major
+    const MachineState& m;
+    int m_pairs = 0;
+    int m_rows = 0;
+    std::vector<std::int32_t> m_start; // pair start addresses as last laid out
+    std::vector<std::uint8_t> m_cache; // m_pairs * m_rows, pair-major
 };
 
 } // namespace corvane
