@@ -27,8 +27,8 @@ using corvane::bench::Now;
 namespace {
 
 struct Program {
-    const char *key;
-    const char *name;
+    const char* key;
+    const char* name;
     std::string source;
 };
 
@@ -40,7 +40,7 @@ const Program kPrograms[] = {
 };
 
 // One continuous run from the entry address, as the simulation window starts one.
-std::uint64_t RunOnce(MachineState &m, const InstructionSet &table, MachineHost &host,
+std::uint64_t RunOnce(MachineState& m, const InstructionSet& table, MachineHost& host,
                       std::uint64_t budget) {
     m.TStates = 0;
     m.PC = static_cast<std::uint16_t>(m.EntryAddress);
@@ -51,7 +51,7 @@ std::uint64_t RunOnce(MachineState &m, const InstructionSet &table, MachineHost 
     return RunLoop(m, table, host, true, budget);
 }
 
-void RunProgram(const char *name, const std::string &source, const InstructionSet &table,
+void RunProgram(const char* name, const std::string& source, const InstructionSet& table,
                 bool monitorMemory) {
     MachineHost host;
     std::string error;
@@ -60,7 +60,7 @@ void RunProgram(const char *name, const std::string &source, const InstructionSe
         std::printf("%s: assembly failed: %s\n", name, error.c_str());
         return;
     }
-    MachineState &m = *machine;
+    MachineState& m = *machine;
     m.MonitorMemory = monitorMemory;
     double best = 0;
     std::uint64_t instructions = 0;
@@ -71,8 +71,7 @@ void RunProgram(const char *name, const std::string &source, const InstructionSe
         const double elapsed = Now() - start;
         tstates = m.TStates;
         const double rate = static_cast<double>(instructions) / elapsed;
-        if (rate > best)
-            best = rate;
+        if (rate > best) best = rate;
     }
     if (!m.RuntimeErrorText.empty() || m.Running)
         std::printf("%s: the run did not end at its HLT\n", name);
@@ -83,9 +82,9 @@ void RunProgram(const char *name, const std::string &source, const InstructionSe
                 best * perInstruction / 1e6, best * perInstruction / 3e6);
 }
 
-void AssembleLarge(const InstructionSet &table) {
+void AssembleLarge(const InstructionSet& table) {
     std::string source;
-    const char *body[] = {"LOOP%d: MVI A,12H ; a comment",
+    const char* body[] = {"LOOP%d: MVI A,12H ; a comment",
                           "        LXI H,2000H",
                           "        MOV M,A",
                           "        JNZ LOOP%d",
@@ -94,9 +93,8 @@ void AssembleLarge(const InstructionSet &table) {
     char line[64];
     for (int i = 0; i < 10000; ++i) {
         // Start again at 1000h now and then: 60,000 lines of code would not fit in 64 KiB.
-        if (i % 4000 == 0)
-            source += ";ORG 1000\r\n";
-        for (const char *pattern : body) {
+        if (i % 4000 == 0) source += ";ORG 1000\r\n";
+        for (const char* pattern : body) {
             std::snprintf(line, sizeof line, pattern, i);
             source += line;
             source += "\r\n";
@@ -115,20 +113,19 @@ void AssembleLarge(const InstructionSet &table) {
 }
 
 // The directory of this executable; argv[0]'s when the system does not say.
-std::string ExecutableDirectory(const char *argv0) {
+std::string ExecutableDirectory(const char* argv0) {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error)
-        return self.parent_path().string();
+    if (!error) return self.parent_path().string();
     const std::filesystem::path given(argv0 ? argv0 : "");
     return given.has_parent_path() ? given.parent_path().string() : std::string(".");
 }
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     std::string dir;
-    const char *only = nullptr;
+    const char* only = nullptr;
     std::uint64_t budget = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc)
@@ -138,8 +135,7 @@ int main(int argc, char **argv) {
         else
             dir = argv[i];
     }
-    if (dir.empty())
-        dir = ExecutableDirectory(argc > 0 ? argv[0] : nullptr);
+    if (dir.empty()) dir = ExecutableDirectory(argc > 0 ? argv[0] : nullptr);
     InstructionSet table;
     MachineHost host;
     const auto load = LoadInstructionSet(dir + "/InstSet.Dat", table, host);
@@ -149,9 +145,8 @@ int main(int argc, char **argv) {
     }
 
     if (only != nullptr) {
-        for (const Program &program : kPrograms) {
-            if (std::strcmp(program.key, only) != 0)
-                continue;
+        for (const Program& program : kPrograms) {
+            if (std::strcmp(program.key, only) != 0) continue;
             MachineHost editor;
             std::string error;
             const auto machine = bench::AssembledMachine(table, editor, program.source, error);
@@ -170,8 +165,7 @@ int main(int argc, char **argv) {
         return 2;
     }
 
-    for (const Program &program : kPrograms)
-        RunProgram(program.name, program.source, table, false);
+    for (const Program& program : kPrograms) RunProgram(program.name, program.source, table, false);
     RunProgram("bubble sort, monitor memory", bench::kBubbleSort, table, true);
     AssembleLarge(table);
     return 0;

@@ -19,7 +19,7 @@ inline double Now() {
 
 // A 24-bit down-counter: four instructions per inner pass, FFFFh inner passes per outer one;
 // `outer` is the outer count as a source number (40H runs some 16.8 million instructions).
-inline std::string CountingLoop(const std::string &outer) {
+inline std::string CountingLoop(const std::string& outer) {
     return "        MVI E," + outer +
            "\r\n"
            "OUTER:  LXI B,0FFFFH\r\n"
@@ -34,7 +34,7 @@ inline std::string CountingLoop(const std::string &outer) {
 
 // Bubble sort of 200 descending bytes at 2000h, repeated by an outer counter (some 9.6 million
 // instructions): memory reads and stores through HL, compares and conditional jumps.
-inline const char *const kBubbleSort = "        MVI D,20H\r\n"
+inline const char* const kBubbleSort = "        MVI D,20H\r\n"
                                        "AGAIN:  LXI H,2000H\r\n"
                                        "        MVI C,0C8H\r\n"
                                        "FILL:   MOV M,C\r\n"
@@ -64,7 +64,7 @@ inline const char *const kBubbleSort = "        MVI D,20H\r\n"
 
 // Shift-and-add multiplication of a 16-bit number by an 8-bit one with DAD, 65,025 times
 // (some 3.4 million instructions); each product is stored at 2000h.
-inline const char *const kDadMultiply = "        MVI E,0FFH\r\n"
+inline const char* const kDadMultiply = "        MVI E,0FFH\r\n"
                                         "OUTER:  MVI C,0FFH\r\n"
                                         "AGAIN:  PUSH D\r\n"
                                         "        LXI D,0123H\r\n"
@@ -87,7 +87,7 @@ inline const char *const kDadMultiply = "        MVI E,0FFH\r\n"
 
 // A subroutine that saves and restores three register pairs around a store, called in a
 // 24-bit counting loop (some 14.7 million instructions).
-inline const char *const kCallMix = "        MVI E,10H\r\n"
+inline const char* const kCallMix = "        MVI E,10H\r\n"
                                     "OUTER:  LXI B,0FFFFH\r\n"
                                     "INNER:  CALL WORK\r\n"
                                     "        DCX B\r\n"
@@ -109,8 +109,9 @@ inline const char *const kCallMix = "        MVI E,10H\r\n"
 
 // A machine after start-up with `source` assembled into it, or nothing when the source does
 // not assemble (the error is in `error`).
-inline std::unique_ptr<MachineState> AssembledMachine(const InstructionSet& table, MachineHost& host,
-                                                      const std::string& source, std::string& error) {
+inline std::unique_ptr<MachineState> AssembledMachine(const InstructionSet& table,
+                                                      MachineHost& host, const std::string& source,
+                                                      std::string& error) {
     auto machine = std::make_unique<MachineState>();
     InitMachineState(*machine);
     ResetCPU(*machine, host, false);

@@ -30,7 +30,7 @@ using corvane::bench::Now;
 namespace {
 
 // The same counter storing its low byte on every pass, for the memory monitoring.
-std::string StoringLoop(const std::string &outer) {
+std::string StoringLoop(const std::string& outer) {
     return "        MVI E," + outer +
            "\r\n"
            "OUTER:  LXI B,0FFFFH\r\n"
@@ -60,7 +60,7 @@ Measure RunEngine(const InstructionSet& table, const std::string& source, bool m
         std::fprintf(stderr, "assembly failed: %s\n", error.c_str());
         return {};
     }
-    MachineState &m = *machine;
+    MachineState& m = *machine;
     m.MonitorMemory = monitorMemory;
     m.MonitorRegisters = false;
     m.PC = static_cast<std::uint16_t>(m.EntryAddress);
@@ -76,19 +76,16 @@ Measure RunEngine(const InstructionSet& table, const std::string& source, bool m
 // Runs `command` (which opens the simulation window), calling `whileOpen` once the window shows
 // `caption`, and clicking Close when the simulation has ended. Returns the seconds from the
 // command to the end of the simulation.
-double DriveWindow(MainWindow &window, const std::function<void()> &command,
-                   const std::function<void(RunWindow &)> &whileOpen = {}) {
-    RunWindow *run = window.frmRun();
+double DriveWindow(MainWindow& window, const std::function<void()>& command,
+                   const std::function<void(RunWindow&)>& whileOpen = {}) {
+    RunWindow* run = window.frmRun();
     double ended = 0;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (!run->isVisible())
-            return;
-        if (whileOpen)
-            whileOpen(*run);
+        if (!run->isVisible()) return;
+        if (whileOpen) whileOpen(*run);
         if (run->btnStop()->text() == "Close" && !run->isSimulating()) {
-            if (ended == 0)
-                ended = Now();
+            if (ended == 0) ended = Now();
             run->btnStop()->click();
         }
     });
@@ -96,23 +93,20 @@ double DriveWindow(MainWindow &window, const std::function<void()> &command,
     const double start = Now();
     command();
     closer.stop();
-    if (ended == 0)
-        ended = Now();
+    if (ended == 0) ended = Now();
     return ended - start;
 }
 
 // The program through the real windows: typed into the editor, assembled by Compile (where the
 // monitoring boxes are set as asked), then timed from the Run command to the end of its run.
-Measure RunThroughWindow(MainWindow &window, const std::string &source, std::uint64_t instructions,
+Measure RunThroughWindow(MainWindow& window, const std::string& source, std::uint64_t instructions,
                          bool monitorMemory, bool monitorRegisters) {
     window.txtCode()->setPlainText(FromCrlfText(source));
     DriveWindow(
         window, [&] { window.mnuCompile_Click(); },
-        [&](corvane::RunWindow &run) {
-            if (run.chkMonitorMem()->isChecked() != monitorMemory)
-                run.chkMonitorMem()->click();
-            if (run.chkMonitorReg()->isChecked() != monitorRegisters)
-                run.chkMonitorReg()->click();
+        [&](corvane::RunWindow& run) {
+            if (run.chkMonitorMem()->isChecked() != monitorMemory) run.chkMonitorMem()->click();
+            if (run.chkMonitorReg()->isChecked() != monitorRegisters) run.chkMonitorReg()->click();
         });
     Measure result;
     result.instructions = instructions;
@@ -124,43 +118,40 @@ Measure RunThroughWindow(MainWindow &window, const std::string &source, std::uin
 
 } // namespace
 
-int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const std::string outer = argc > 1 ? std::string(argv[1]) + "H" : "0BFH";
     const std::string leadingZero = (outer[0] >= 'A' && outer[0] <= 'F') ? "0" : "";
 
     MainWindow window;
-    window.setMessageHandler([](const MessageRequest &request) {
+    window.setMessageHandler([](const MessageRequest& request) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(request.title), qPrintable(request.text));
         return QMessageBox::Ok;
     });
     if (!window.StartUp(QCoreApplication::applicationDirPath() + "/InstSet.Dat", QString()))
         return 1;
-    const InstructionSet &table = window.instructionSet();
+    const InstructionSet& table = window.instructionSet();
 
     // Each way of watching against the engine alone on the same storing loop, best of three
     // for both, interleaved, so that neither pays for a cold start.
     const std::string storing = StoringLoop(leadingZero + outer);
     struct Way {
-        const char *name;
+        const char* name;
         bool memory;
         bool registers;
     };
     const Way ways[] = {{"no monitoring", false, false},
                         {"monitor memory", true, false},
                         {"monitor registers", false, true}};
-    for (const Way &way : ways) {
+    for (const Way& way : ways) {
         Measure engine, windowed;
         for (int round = 0; round < 3; ++round) {
             const Measure e = RunEngine(table, storing, false);
-            if (round == 0 || e.rate() > engine.rate())
-                engine = e;
+            if (round == 0 || e.rate() > engine.rate()) engine = e;
             const Measure w =
                 RunThroughWindow(window, storing, e.instructions, way.memory, way.registers);
-            if (round == 0 || w.rate() > windowed.rate())
-                windowed = w;
+            if (round == 0 || w.rate() > windowed.rate()) windowed = w;
         }
         std::fprintf(stderr,
                      "%-20s engine %8.2f M instr/s, window %8.2f M instr/s (%llu instructions)\n",

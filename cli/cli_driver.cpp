@@ -20,19 +20,19 @@ namespace corvane {
 
 namespace {
 
-constexpr const char *kUsage = "usage: corvane-cli run FILE.85 [--set ADDR=HH[,HH...]]... [--dump "
+constexpr const char* kUsage = "usage: corvane-cli run FILE.85 [--set ADDR=HH[,HH...]]... [--dump "
                                "START-END]... [--max-steps N]\n"
                                "       corvane-cli asm FILE.85 [--listing]\n";
 
 // The driver's stand-in for the windows: warnings go to standard error.
 class CliHost : public MachineHost {
 public:
-    explicit CliHost(std::ostream &err) : m_err(err) {}
+    explicit CliHost(std::ostream& err) : m_err(err) {}
 
     void AppendProgress(std::string_view line) override { m_err << line << '\n'; }
 
 private:
-    std::ostream &m_err;
+    std::ostream& m_err;
 };
 
 struct MemoryPatch {
@@ -46,21 +46,17 @@ struct DumpRange {
 
 std::optional<MemoryPatch> ParseSet(std::string_view value) {
     const auto equals = value.find('=');
-    if (equals == std::string_view::npos)
-        return std::nullopt;
+    if (equals == std::string_view::npos) return std::nullopt;
     const auto address = ParseHexDigits(value.substr(0, equals), 0xFFFF);
-    if (!address)
-        return std::nullopt;
+    if (!address) return std::nullopt;
     MemoryPatch patch{static_cast<std::uint16_t>(*address), {}};
     std::string_view bytes = value.substr(equals + 1);
     while (true) {
         const auto comma = bytes.find(',');
         const auto value = ParseHexDigits(bytes.substr(0, comma), 0xFF);
-        if (!value)
-            return std::nullopt;
+        if (!value) return std::nullopt;
         patch.bytes.push_back(static_cast<std::uint8_t>(*value));
-        if (comma == std::string_view::npos)
-            break;
+        if (comma == std::string_view::npos) break;
         bytes.remove_prefix(comma + 1);
     }
     return patch;
@@ -68,19 +64,17 @@ std::optional<MemoryPatch> ParseSet(std::string_view value) {
 
 std::optional<DumpRange> ParseDump(std::string_view value) {
     const auto dash = value.find('-');
-    if (dash == std::string_view::npos)
-        return std::nullopt;
+    if (dash == std::string_view::npos) return std::nullopt;
     const auto first = ParseHexDigits(value.substr(0, dash), 0xFFFF);
     const auto last = ParseHexDigits(value.substr(dash + 1), 0xFFFF);
-    if (!first || !last || *last < *first)
-        return std::nullopt;
+    if (!first || !last || *last < *first) return std::nullopt;
     return DumpRange{static_cast<std::uint16_t>(*first), static_cast<std::uint16_t>(*last)};
 }
 
 // The program file as CR LF text, without a leading UTF-8 byte-order mark (the desktop program
 // drops it too). The raw bytes are released before the text is returned, so that a large file
 // is held about three times over at most, and only while its line ends are rewritten.
-bool ReadProgram(const std::string &path, std::string &text, std::ostream &err) {
+bool ReadProgram(const std::string& path, std::string& text, std::ostream& err) {
     // Opening a named pipe would wait for a writer for ever; only a regular file (or a link to
     // one) is a program.
     std::error_code statusError;
@@ -102,8 +96,7 @@ bool ReadProgram(const std::string &path, std::string &text, std::ostream &err) 
     std::string bytes;
     std::error_code error;
     if (const std::uintmax_t size = std::filesystem::file_size(path, error); !error) {
-        if (size > static_cast<std::uintmax_t>(kProgramFileLimitBytes))
-            return tooLarge();
+        if (size > static_cast<std::uintmax_t>(kProgramFileLimitBytes)) return tooLarge();
         bytes.reserve(static_cast<std::size_t>(size));
     }
     char buffer[1 << 16];
@@ -118,14 +111,13 @@ bool ReadProgram(const std::string &path, std::string &text, std::ostream &err) 
         err << "Cannot read " << path << '\n';
         return false;
     }
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        bytes.erase(0, 3);
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
     text = NormalizeLineEnds(bytes);
     return true;
 }
 
-void PrintState(const MachineState &m, std::ostream &out) {
-    const char *names = "BCDEHL";
+void PrintState(const MachineState& m, std::ostream& out) {
+    const char* names = "BCDEHL";
     out << "A=" << HexPad(m.A(), 2);
     for (int slot = kRegB; slot <= kRegL; ++slot)
         out << ' ' << names[slot - 1] << '=' << HexPad(m.Reg[static_cast<std::size_t>(slot)], 2);
@@ -135,7 +127,7 @@ void PrintState(const MachineState &m, std::ostream &out) {
     out << "SP=" << HexPad(m.SP, 4) << " PC=" << HexPad(m.PC, 4) << " T=" << m.TStates << '\n';
 }
 
-void PrintDump(const MachineState &m, DumpRange range, std::ostream &out) {
+void PrintDump(const MachineState& m, DumpRange range, std::ostream& out) {
     for (std::uint32_t row = range.first; row <= range.last; row += 16) {
         out << HexPad(row, 4) << ':';
         for (std::uint32_t a = row; a <= range.last && a < row + 16; ++a)
@@ -144,8 +136,8 @@ void PrintDump(const MachineState &m, DumpRange range, std::ostream &out) {
     }
 }
 
-void PrintListing(const MachineState &m, const InstructionSet &table, const std::string &text,
-                  std::ostream &out) {
+void PrintListing(const MachineState& m, const InstructionSet& table, const std::string& text,
+                  std::ostream& out) {
     auto code = m.CodeLines.begin();
     std::size_t start = 0;
     for (int line = 1; line <= m.LineCount && start <= text.size(); ++line) {
@@ -155,8 +147,7 @@ void PrintListing(const MachineState &m, const InstructionSet &table, const std:
         if (!source.empty() && source.back() == '\n')
             source.pop_back(); // a last line that ends in a bare LF
         start = end + 2;
-        while (code != m.CodeLines.end() && code->Line < line)
-            ++code;
+        while (code != m.CodeLines.end() && code->Line < line) ++code;
         std::string address(4, ' '), bytes;
         if (code != m.CodeLines.end() && code->Line == line) {
             const int at = code->Address;
@@ -176,28 +167,27 @@ void PrintListing(const MachineState &m, const InstructionSet &table, const std:
 
 // The stream that took the results: a full disk or a closed pipe shows only here, once the
 // buffered output is flushed, and must not pass for success.
-bool FinishOutput(std::ostream &out, std::ostream &err) {
+bool FinishOutput(std::ostream& out, std::ostream& err) {
     out.flush();
-    if (out)
-        return true;
+    if (out) return true;
     err << "Cannot write the output: it is incomplete (disk full or pipe closed)\n";
     return false;
 }
 
-int RunCli(const std::vector<std::string> &args, const std::string &dataDirectory,
-           std::ostream &out, std::ostream &err) {
+int RunCli(const std::vector<std::string>& args, const std::string& dataDirectory,
+           std::ostream& out, std::ostream& err) {
     if (args.size() < 2 || (args[0] != "run" && args[0] != "asm")) {
         err << kUsage;
         return kCliUsageError;
     }
     const bool run = args[0] == "run";
-    const std::string &path = args[1];
+    const std::string& path = args[1];
     std::vector<MemoryPatch> patches;
     std::vector<DumpRange> dumps;
     std::uint64_t maxSteps = 1'000'000'000;
     bool listing = false;
     for (std::size_t i = 2; i < args.size(); ++i) {
-        const std::string &option = args[i];
+        const std::string& option = args[i];
         const bool takesValue =
             run && (option == "--set" || option == "--dump" || option == "--max-steps");
         if (takesValue && i + 1 == args.size()) {
@@ -224,7 +214,7 @@ int RunCli(const std::vector<std::string> &args, const std::string &dataDirector
             }
             dumps.push_back(*range);
         } else if (run && option == "--max-steps") {
-            const std::string &value = args[++i];
+            const std::string& value = args[++i];
             const auto [end, ec] =
                 std::from_chars(value.data(), value.data() + value.size(), maxSteps);
             if (ec != std::errc{} || end != value.data() + value.size()) {
@@ -241,7 +231,7 @@ int RunCli(const std::vector<std::string> &args, const std::string &dataDirector
 
     // Start the machine as the desktop program does at start-up.
     auto machine = std::make_unique<MachineState>();
-    MachineState &m = *machine;
+    MachineState& m = *machine;
     InstructionSet table;
     CliHost host(err);
     InitMachineState(m);
@@ -250,19 +240,16 @@ int RunCli(const std::vector<std::string> &args, const std::string &dataDirector
         err << "Fatal error ! " << load.fatalMessage << '\n';
         return kCliUsageError;
     }
-    if (load.statusText != "Finished loading instruction set")
-        err << load.statusText << '\n';
+    if (load.statusText != "Finished loading instruction set") err << load.statusText << '\n';
     ResetCPU(m, host, false);
-    for (const MemoryPatch &patch : patches)
+    for (const MemoryPatch& patch : patches)
         for (std::size_t i = 0; i < patch.bytes.size(); ++i)
             WriteMemory(m, host, static_cast<std::uint16_t>(patch.address + i), patch.bytes[i]);
 
     std::string text;
-    if (!ReadProgram(path, text, err))
-        return kCliUsageError;
+    if (!ReadProgram(path, text, err)) return kCliUsageError;
     // As the editor hands its text to the assembler: always ending in a line break.
-    if (text.empty() || text.back() != '\n')
-        text += "\r\n";
+    if (text.empty() || text.back() != '\n') text += "\r\n";
     m.StopRequested = false;
     const AssembledProgram program = AssembleProgram(text, table, m.StartAddress);
     LoadProgram(m, program);
@@ -279,8 +266,7 @@ int RunCli(const std::vector<std::string> &args, const std::string &dataDirector
         return kCliAssemblyError;
     }
     if (!run) {
-        if (listing)
-            PrintListing(m, table, text, out);
+        if (listing) PrintListing(m, table, text, out);
         return FinishOutput(out, err) ? kCliHalted : kCliUsageError;
     }
     if (m.EntryAddress == -1) {
@@ -306,8 +292,7 @@ int RunCli(const std::vector<std::string> &args, const std::string &dataDirector
         status = kCliStepLimit;
     }
     PrintState(m, out);
-    for (const DumpRange &range : dumps)
-        PrintDump(m, range, out);
+    for (const DumpRange& range : dumps) PrintDump(m, range, out);
     return FinishOutput(out, err) ? status : kCliUsageError;
 }
 

@@ -18,7 +18,7 @@ enum CliStatus {
 };
 
 // Runs the driver on `args` (without the program name). `dataDirectory` holds InstSet.Dat.
-int RunCli(const std::vector<std::string> &args, const std::string &dataDirectory,
-           std::ostream &out, std::ostream &err);
+int RunCli(const std::vector<std::string>& args, const std::string& dataDirectory,
+           std::ostream& out, std::ostream& err);
 
 } // namespace corvane

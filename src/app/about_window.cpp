@@ -120,11 +120,9 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
 void AboutWindow::StartSysInfo() {
     for (const QString& candidate : sysInfoCandidates) {
         const QString program = QStandardPaths::findExecutable(candidate, sysInfoSearchPaths);
-        if (program.isEmpty())
-            continue;
+        if (program.isEmpty()) continue;
         // The first tool found is the one meant; if it does not start, there is none.
-        if (startProgram && startProgram(program))
-            return;
+        if (startProgram && startProgram(program)) return;
         break;
     }
     if (showUnavailable)

@@ -13,7 +13,6 @@ namespace corvane {
 
 namespace {
 
-
 // A continuous run yields by its own clock every few milliseconds, the assembler every 100
 // lines; events wait for the interval either way.
 constexpr std::chrono::milliseconds kEventProcessingInterval{4};
@@ -87,7 +86,8 @@ void DesktopRunHost::ShowSimulationWindow() {
 void DesktopRunHost::Beep() { QApplication::beep(); }
 
 void DesktopRunHost::ShowMessage(std::string_view text, std::string_view title) {
-    m_views.showMessage({QMessageBox::Information, FromLatin1(title), FromLatin1(text), QMessageBox::Ok});
+    m_views.showMessage(
+        {QMessageBox::Information, FromLatin1(title), FromLatin1(text), QMessageBox::Ok});
 }
 
 void DesktopRunHost::InsertAfterEditorSelection(const std::string& crlfText) {

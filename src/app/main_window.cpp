@@ -25,8 +25,8 @@
 #include "run/cpu_commands.h"
 #include "run/qt/run_window.h"
 #include "run/simulation.h"
-#include "views/editor_text.h"
 #include "views/code_editor.h"
+#include "views/editor_text.h"
 #include "views/find_dialog.h"
 #include "views/memory_dialogs.h"
 #include "views/memory_grid.h"
@@ -39,11 +39,10 @@ namespace corvane {
 
 namespace {
 
-
 // When to check that the keyboard came back after a modal window: a window manager may take a
 // moment to finish activating a window that was shown and hidden at once.
 constexpr std::chrono::milliseconds kReactivationDelays[] = {std::chrono::milliseconds{100},
-                                                            std::chrono::milliseconds{400}};
+                                                             std::chrono::milliseconds{400}};
 
 // A toolbar button's picture: the desktop theme's where it has one, ours otherwise.
 QIcon ToolIcon(const char* own, const char* theme = nullptr) {
@@ -194,7 +193,8 @@ void MainWindow::CreateActions() {
     // The editor performs Ctrl+X, Ctrl+C, Ctrl+V and Del itself while it has the focus (Qt gives
     // the focused editor the key before any shortcut), so a keystroke acts once; from the menu,
     // or with the focus elsewhere, the command acts on the editor.
-    a.mnuCut = make("mnuCut", "Cut", QKeySequence(Qt::CTRL | Qt::Key_X), [this] { mnuCut_Click(); });
+    a.mnuCut =
+        make("mnuCut", "Cut", QKeySequence(Qt::CTRL | Qt::Key_X), [this] { mnuCut_Click(); });
     button(a.mnuCut, "Cut", ToolIcon("cut", "edit-cut"));
     a.mnuCopy =
         make("mnuCopy", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C), [this] { mnuCopy_Click(); });
@@ -213,8 +213,7 @@ void MainWindow::CreateActions() {
     a.mnuCompile = make("mnuCompile", "&Compile program", QKeySequence(Qt::Key_F4),
                         [this] { mnuCompile_Click(); });
     button(a.mnuCompile, "Compile (F4)", ToolIcon("compile"));
-    a.mnuRun =
-        make("mnuRun", "&Run program", QKeySequence(Qt::Key_F5), [this] { mnuRun_Click(); });
+    a.mnuRun = make("mnuRun", "&Run program", QKeySequence(Qt::Key_F5), [this] { mnuRun_Click(); });
     button(a.mnuRun, "Run (F5)", ToolIcon("run"));
     a.mnuStep =
         make("mnuStep", "Run &next line", QKeySequence(Qt::Key_F8), [this] { mnuStep_Click(); });
@@ -227,8 +226,7 @@ void MainWindow::CreateActions() {
     a.mnuHalt =
         make("mnuHalt", "Halt e&xecution", QKeySequence(Qt::Key_F9), [this] { mnuHalt_Click(); });
     button(a.mnuHalt, "Halt execution (F9)", ToolIcon("halt"));
-    a.mnuMemCols =
-        make("mnuMemCols", "&Memory columns ...", {}, [this] { mnuMemCols_Click(); });
+    a.mnuMemCols = make("mnuMemCols", "&Memory columns ...", {}, [this] { mnuMemCols_Click(); });
     button(a.mnuMemCols, "Memory columns", ToolIcon("cols"));
     a.mnuMemFill = make("mnuMemFill", "&Fill memory block", {}, [this] { mnuMemFill_Click(); });
     button(a.mnuMemFill, "Fill memory", ToolIcon("fill"));
@@ -285,9 +283,9 @@ void MainWindow::CreateToolbars() {
     };
     m_toolBar = addToolBar("ToolBar");
     m_toolBar->setObjectName("ToolBar");
-    fill(m_toolBar, {a.mnuNew, a.mnuOpen, a.mnuSave, nullptr, a.mnuCut, a.mnuCopy, a.mnuPaste,
-                     nullptr, a.mnuCompile, a.mnuRun, a.mnuStep, a.mnuHalt, a.mnuInsBrk, nullptr,
-                     a.mnuExit});
+    fill(m_toolBar,
+         {a.mnuNew, a.mnuOpen, a.mnuSave, nullptr, a.mnuCut, a.mnuCopy, a.mnuPaste, nullptr,
+          a.mnuCompile, a.mnuRun, a.mnuStep, a.mnuHalt, a.mnuInsBrk, nullptr, a.mnuExit});
     fill(m_toolbar2, {a.mnuMemCols, a.mnuMemFill, a.mnuMemCopy, a.mnuReset});
     // A button of the main toolbar leaves the keyboard in the editor, where its command acted.
     connect(m_toolBar, &QToolBar::actionTriggered, this, [this](QAction* action) {
@@ -352,7 +350,9 @@ bool MainWindow::StartUp(const QString& instructionSetPath, const QString& comma
     return true;
 }
 
-void MainWindow::UpdateCaption() { setWindowTitle("Corvane - [" + m_document->displayName() + "]"); }
+void MainWindow::UpdateCaption() {
+    setWindowTitle("Corvane - [" + m_document->displayName() + "]");
+}
 
 QMessageBox::StandardButton MainWindow::ShowMessageBox(const MessageRequest& request) {
     MessageRequest shown = request;

@@ -17,7 +17,6 @@ namespace corvane {
 
 namespace {
 
-
 // Only the family is chosen; the size stays the default one. The style hint lets a fixed-pitch
 // font stand in where Courier New is not installed.
 QFont BodyFont() {
@@ -47,16 +46,15 @@ LineSlot LineSlotOn(QPrinter& printer) {
 
 } // namespace
 
-QString PrintOutcomeText(const PrintOutcome &outcome) {
+QString PrintOutcomeText(const PrintOutcome& outcome) {
     if (outcome.destination.isEmpty())
         return QStringLiteral("Nothing was printed: no printer is set up");
-    if (!outcome.printed)
-        return QStringLiteral("Printing to %1 failed").arg(outcome.destination);
+    if (!outcome.printed) return QStringLiteral("Printing to %1 failed").arg(outcome.destination);
     return (outcome.toFile ? QStringLiteral("Printed to file %1") : QStringLiteral("Printed to %1"))
         .arg(outcome.destination);
 }
 
-QRectF PrintArea(const QPrinter &printer) {
+QRectF PrintArea(const QPrinter& printer) {
     QPageLayout layout = printer.pageLayout();
     layout.setUnits(QPageLayout::Millimeter); // converts the margins and the minimum margins
     const QMarginsF own = layout.margins();
@@ -79,8 +77,7 @@ QRectF PrintArea(const QPrinter &printer) {
 
 int LinesPerPage(QPrinter& printer) {
     const LineSlot slot = LineSlotOn(printer);
-    if (slot.height <= 0)
-        return 1;
+    if (slot.height <= 0) return 1;
     return std::max(1, static_cast<int>(PrintArea(printer).height() / slot.height));
 }
 
@@ -97,12 +94,10 @@ std::vector<std::vector<PrintLine>> SplitIntoPages(const std::vector<PrintLine>&
 }
 
 int PrintLinesOn(QPrinter& printer, const std::vector<PrintLine>& lines) {
-    if (lines.empty())
-        return 0;
+    if (lines.empty()) return 0;
     try {
         QPainter painter;
-        if (!painter.begin(&printer))
-            return 0;
+        if (!painter.begin(&printer)) return 0;
 
         const QFont body = BodyFont();
         const QFont heading = HeadingFont();
@@ -123,8 +118,7 @@ int PrintLinesOn(QPrinter& printer, const std::vector<PrintLine>& lines) {
                 baseline += slot.height;
             }
         }
-        if (!painter.end())
-            return 0;
+        if (!painter.end()) return 0;
         return printer.printerState() == QPrinter::Error ? 0 : static_cast<int>(pages.size());
     } catch (const std::exception&) {
         // Printing is best effort: a failed job leaves the program as it was.
@@ -132,16 +126,14 @@ int PrintLinesOn(QPrinter& printer, const std::vector<PrintLine>& lines) {
     }
 }
 
-PrintOutcome DefaultPrinterSink::Print(const std::vector<PrintLine> &lines) {
+PrintOutcome DefaultPrinterSink::Print(const std::vector<PrintLine>& lines) {
     PrintOutcome outcome;
     try {
         const QPrinterInfo target = QPrinterInfo::defaultPrinter();
-        if (target.isNull())
-            return outcome;
+        if (target.isNull()) return outcome;
         outcome.destination = target.printerName();
         QPrinter printer(target, QPrinter::HighResolution);
-        if (!printer.isValid())
-            return outcome;
+        if (!printer.isValid()) return outcome;
         if (!printer.outputFileName().isEmpty()) {
             outcome.destination = printer.outputFileName();
             outcome.toFile = true;

@@ -24,13 +24,13 @@ struct PrintOutcome {
 };
 
 // "Printed to NAME", "Printed to file PATH", or why nothing was printed.
-QString PrintOutcomeText(const PrintOutcome &outcome);
+QString PrintOutcomeText(const PrintOutcome& outcome);
 
 class PrintSink {
 public:
     virtual ~PrintSink() = default;
     // One call is one print job.
-    virtual PrintOutcome Print(const std::vector<PrintLine> &lines) = 0;
+    virtual PrintOutcome Print(const std::vector<PrintLine>& lines) = 0;
 };
 
 // Prints on QPrinterInfo::defaultPrinter() in "Courier New" (or another fixed-pitch font where
@@ -39,7 +39,7 @@ public:
 // says what happened.
 class DefaultPrinterSink : public PrintSink {
 public:
-    PrintOutcome Print(const std::vector<PrintLine> &lines) override;
+    PrintOutcome Print(const std::vector<PrintLine>& lines) override;
 };
 
 // The clear margin on every side of the paper. Printers cannot print right up to the edge of
@@ -48,7 +48,7 @@ constexpr qreal kPrintMarginMm = 15.0;
 
 // The rectangle the lines are printed in, in the coordinates a QPainter on `printer` uses: the
 // paper less kPrintMarginMm, or less the printer's own margins where those are wider.
-QRectF PrintArea(const QPrinter &printer);
+QRectF PrintArea(const QPrinter& printer);
 
 // Splits the lines into pages of `linesPerPage` lines each (at least one line per page, so a
 // page too small for a single line still makes progress); the last page holds the rest. No

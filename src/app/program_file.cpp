@@ -21,23 +21,20 @@ namespace {
 // This runs before the line breaks are unified: QString::replace slows down far more than in
 // proportion to the number of replacements, and a text of millions of empty lines would take
 // many seconds just to be refused.
-QString CheckProgramShape(const QString &text) {
+QString CheckProgramShape(const QString& text) {
     qsizetype breaks = 0;
     qsizetype lineStart = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         const bool atEnd = i == text.size();
-        if (!atEnd && text[i] != u'\n' && text[i] != u'\r')
-            continue;
+        if (!atEnd && text[i] != u'\n' && text[i] != u'\r') continue;
         if (i - lineStart > kMaxProgramLineChars)
             return QStringLiteral("line %1 is longer than %2 characters, far too long for an 8085 "
                                   "program")
                 .arg(breaks + 1)
                 .arg(kMaxProgramLineChars);
-        if (atEnd)
-            break;
+        if (atEnd) break;
         ++breaks;
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
         lineStart = i + 1;
     }
     // The last line counts when it has text without a line break after it.
@@ -93,8 +90,7 @@ std::optional<ProgramText> ReadProgramFile(const QString& path, QString& error) 
         program.latin1 = true;
     }
     error = CheckProgramShape(program.text);
-    if (!error.isEmpty())
-        return std::nullopt;
+    if (!error.isEmpty()) return std::nullopt;
     program.text = UnifyLineBreaks(program.text);
     return program;
 }

@@ -11,7 +11,7 @@ static void InitGuide() { Q_INIT_RESOURCE(guide); }
 
 namespace corvane {
 
-ReadmeWindow::ReadmeWindow(QWidget *parent) : QDialog(parent) {
+ReadmeWindow::ReadmeWindow(QWidget* parent) : QDialog(parent) {
     InitGuide();
     setObjectName("frmReadme");
     setWindowTitle("Corvane user guide");
@@ -30,10 +30,10 @@ ReadmeWindow::ReadmeWindow(QWidget *parent) : QDialog(parent) {
     else
         m_txtReadme->setPlainText("The user guide is missing from this copy of Corvane.");
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    auto *layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_txtReadme, 1);
     layout->addWidget(buttons);
     // Wide enough for the guide's lines at the usual font size, and most of a screen's height.

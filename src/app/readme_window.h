@@ -13,15 +13,15 @@ class ReadmeWindow : public QDialog {
     Q_OBJECT
 
 public:
-    explicit ReadmeWindow(QWidget *parent = nullptr);
+    explicit ReadmeWindow(QWidget* parent = nullptr);
 
     // Shows the window, or brings it to the front where it is already open.
     void ShowGuide();
 
-    QTextBrowser *txtReadme() const { return m_txtReadme; }
+    QTextBrowser* txtReadme() const { return m_txtReadme; }
 
 private:
-    QTextBrowser *m_txtReadme = nullptr;
+    QTextBrowser* m_txtReadme = nullptr;
 };
 
 } // namespace corvane

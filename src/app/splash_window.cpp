@@ -84,8 +84,7 @@ SplashWindow::SplashWindow(MachineState& machine, QWidget* mainWindow)
 
     setFixedSize(sizeHint().expandedTo(QSize(440, 260)));
 
-    if (m_mainWindow)
-        m_mainWindow->installEventFilter(this);
+    if (m_mainWindow) m_mainWindow->installEventFilter(this);
 }
 
 void SplashWindow::ShowCentered() {
@@ -118,34 +117,28 @@ void SplashWindow::focusOutEvent(QFocusEvent* event) {
 
 void SplashWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
-        CloseUnlessStartingUp();
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) CloseUnlessStartingUp();
 }
 
 bool SplashWindow::eventFilter(QObject* watched, QEvent* event) {
     // The user activating the main window after start-up dismisses the splash.
-    if (watched == m_mainWindow && event->type() == QEvent::WindowActivate)
-        CloseUnlessStartingUp();
+    if (watched == m_mainWindow && event->type() == QEvent::WindowActivate) CloseUnlessStartingUp();
     return QWidget::eventFilter(watched, event);
 }
 
 void SplashWindow::lblURL_Click() {
-    if (openUrl)
-        openUrl(QUrl(QString::fromLatin1(kWebAddress)));
+    if (openUrl) openUrl(QUrl(QString::fromLatin1(kWebAddress)));
     CloseSplash();
 }
 
 void SplashWindow::CloseUnlessStartingUp() {
-    if (!m.StartingUp)
-        CloseSplash();
+    if (!m.StartingUp) CloseSplash();
 }
 
 void SplashWindow::CloseSplash() {
-    if (!isVisible())
-        return;
+    if (!isVisible()) return;
     hide();
-    if (m_mainWindow && m_mainWindow->isVisible())
-        emit closed();
+    if (m_mainWindow && m_mainWindow->isVisible()) emit closed();
 }
 
 } // namespace corvane

@@ -39,8 +39,7 @@ public:
     std::vector<CodeSegment> Segments() const {
         std::vector<CodeSegment> segments;
         for (std::size_t at = m_first; at <= m_last && at < m_bytes.size(); ++at) {
-            if (!m_written[at])
-                continue;
+            if (!m_written[at]) continue;
             if (segments.empty() || !m_written[at - 1])
                 segments.push_back({static_cast<std::uint16_t>(at), {}});
             segments.back().bytes.push_back(m_bytes[at]);
@@ -58,27 +57,24 @@ private:
 int CountLines(std::string_view text) {
     int lineCount = 0;
     for (std::size_t i = 0; i + 1 < text.size(); ++i)
-        if (text[i] == '\r' && text[i + 1] == '\n')
-            ++lineCount, ++i;
-    if (text.size() < 2 || text.substr(text.size() - 2) != "\r\n")
-        ++lineCount;
+        if (text[i] == '\r' && text[i + 1] == '\n') ++lineCount, ++i;
+    if (text.size() < 2 || text.substr(text.size() - 2) != "\r\n") ++lineCount;
     return lineCount;
 }
 
 } // namespace
 
-int LineNumberAt(const std::string &crlfText, int position) {
+int LineNumberAt(const std::string& crlfText, int position) {
     int line = 1;
     const auto end =
         static_cast<std::size_t>(std::clamp(position, 0, static_cast<int>(crlfText.size())));
     for (std::size_t i = 0; i + 1 < end; ++i)
-        if (crlfText[i] == '\r' && crlfText[i + 1] == '\n')
-            ++line;
+        if (crlfText[i] == '\r' && crlfText[i + 1] == '\n') ++line;
     return line;
 }
 
-AssembledProgram AssembleProgram(std::string_view text, const InstructionSet &table,
-                                 std::uint16_t origin, const std::function<bool()> &keepGoing) {
+AssembledProgram AssembleProgram(std::string_view text, const InstructionSet& table,
+                                 std::uint16_t origin, const std::function<bool()>& keepGoing) {
     AssembledProgram program;
     program.lineCount = CountLines(text);
     const auto length = static_cast<int>(text.size());
@@ -116,8 +112,7 @@ AssembledProgram AssembleProgram(std::string_view text, const InstructionSet &ta
             static_cast<std::size_t>(lineStart), static_cast<std::size_t>(textEnd - lineStart))));
         const LineParts parts = SplitLine(statement);
 
-        if (parts.directive == Directive::Break)
-            program.breakpoints.push_back(locationCounter);
+        if (parts.directive == Directive::Break) program.breakpoints.push_back(locationCounter);
         if (parts.directive == Directive::Org) {
             const std::int64_t address = ParseNumber(parts.origin.in(statement));
             if (address < 0 || address > 0xFFFF)
@@ -132,8 +127,7 @@ AssembledProgram AssembleProgram(std::string_view text, const InstructionSet &ta
             if (!code.lineLabel.empty() && !labels.emplace(code.lineLabel, locationCounter).second)
                 return fail(AssemblyStatus::ProgramError, "Duplicate label");
             if (code.kind == EncodedLine::Kind::Code) {
-                if (program.entryAddress == -1)
-                    program.entryAddress = locationCounter;
+                if (program.entryAddress == -1) program.entryAddress = locationCounter;
                 program.codeLines.push_back({line, locationCounter, lineStart, lineEnd});
                 if (!code.labelReference.empty())
                     fixups.push_back({code.labelReference, locationCounter + 1, lineStart});
@@ -152,7 +146,7 @@ AssembledProgram AssembleProgram(std::string_view text, const InstructionSet &ta
             return fail(AssemblyStatus::Cancelled, "");
     }
 
-    for (const Fixup &fixup : fixups) {
+    for (const Fixup& fixup : fixups) {
         const auto label = labels.find(fixup.label);
         if (label == labels.end()) {
             // The range ends at the line's CR: the editor selects the line without its break.

@@ -18,10 +18,10 @@ namespace corvane {
 // given a final line break before it comes here, so that every code line's range ends after
 // one. Stops at the first error. `keepGoing`, when given, is called after every 100th line;
 // returning false cancels the assembly.
-AssembledProgram AssembleProgram(std::string_view text, const InstructionSet &table,
-                                 std::uint16_t origin, const std::function<bool()> &keepGoing = {});
+AssembledProgram AssembleProgram(std::string_view text, const InstructionSet& table,
+                                 std::uint16_t origin, const std::function<bool()>& keepGoing = {});
 
 // Line number (from 1) of the line that starts at or contains `position` in CR LF text.
-int LineNumberAt(const std::string &crlfText, int position);
+int LineNumberAt(const std::string& crlfText, int position);
 
 } // namespace corvane

@@ -38,7 +38,7 @@ Operand ClassifyOperand(std::string_view text, bool first) {
     return operand;
 }
 
-void Append16(EncodedLine &encoded, std::int64_t value) {
+void Append16(EncodedLine& encoded, std::int64_t value) {
     encoded.bytes[static_cast<std::size_t>(encoded.length++)] =
         static_cast<std::uint8_t>(value & 0xFF);
     encoded.bytes[static_cast<std::size_t>(encoded.length++)] =
@@ -49,17 +49,14 @@ void Append16(EncodedLine &encoded, std::int64_t value) {
 
 std::int64_t ParseNumber(std::string_view text) {
     const bool suffixed = !text.empty() && text.back() == 'H';
-    if (suffixed)
-        text.remove_suffix(1);
-    if (text.empty())
-        return -1;
+    if (suffixed) text.remove_suffix(1);
+    if (text.empty()) return -1;
     std::int64_t value = 0;
     for (char ch : text) {
         // Letters count only with the H suffix, and only in upper case: the assembler
         // upper-cases each line first, so lower case here means a caller's mistake.
         const int digit = HexDigitValue(ch);
-        if (digit < 0 || (digit > 9 && (!suffixed || ch > 'F')))
-            return -1;
+        if (digit < 0 || (digit > 9 && (!suffixed || ch > 'F'))) return -1;
         value = value >= kSaturated ? kSaturated : value * 16 + digit;
     }
     return value;
@@ -67,10 +64,8 @@ std::int64_t ParseNumber(std::string_view text) {
 
 bool OperandMatches(std::string_view pattern, std::string_view text,
                     std::string_view tableOperand) {
-    if (pattern == tableOperand)
-        return true;
-    if (tableOperand == "AD" || tableOperand == "16")
-        return IsLabelPatternOrNumber(pattern);
+    if (pattern == tableOperand) return true;
+    if (tableOperand == "AD" || tableOperand == "16") return IsLabelPatternOrNumber(pattern);
     // Every other pattern but "8" is literal text: a register name, or RST's vector number,
     // which classifies as a byte and so must be compared as written ("7", not "07" or "7H").
     return tableOperand != "8" && text == tableOperand;
@@ -80,18 +75,18 @@ bool OperandMatches(std::string_view pattern, std::string_view tableOperand) {
     return OperandMatches(pattern, pattern, tableOperand);
 }
 
-int InstructionLength(const InstructionSet &table, std::uint8_t op) {
+int InstructionLength(const InstructionSet& table, std::uint8_t op) {
     int length = 1;
-    for (const std::string &pattern : table.OperandOf[op])
+    for (const std::string& pattern : table.OperandOf[op])
         length += pattern == "8" ? 1 : (pattern == "16" || pattern == "AD") ? 2 : 0;
     return length;
 }
 
-EncodedLine EncodeLine(std::string_view line, const InstructionSet &table) {
+EncodedLine EncodeLine(std::string_view line, const InstructionSet& table) {
     return EncodeLine(line, SplitLine(line), table);
 }
 
-EncodedLine EncodeLine(std::string_view line, const LineParts &parts, const InstructionSet &table) {
+EncodedLine EncodeLine(std::string_view line, const LineParts& parts, const InstructionSet& table) {
     EncodedLine encoded;
 
     if (parts.label.present()) {
@@ -113,8 +108,7 @@ EncodedLine EncodeLine(std::string_view line, const LineParts &parts, const Inst
     Operand first, second;
     if (parts.firstOperand.present()) {
         first = ClassifyOperand(firstText, true);
-        if (!secondText.empty())
-            second = ClassifyOperand(secondText, false);
+        if (!secondText.empty()) second = ClassifyOperand(secondText, false);
         if (first.tooLong || second.tooLong) {
             encoded.errorText = "Hexadecimal expression too long";
             return encoded;
@@ -122,9 +116,9 @@ EncodedLine EncodeLine(std::string_view line, const LineParts &parts, const Inst
     }
 
     int found = -1;
-    if (const auto *candidates = table.OpcodesFor(mnemonic)) {
+    if (const auto* candidates = table.OpcodesFor(mnemonic)) {
         for (std::uint8_t op : *candidates) {
-            const auto &operands = table.OperandOf[op];
+            const auto& operands = table.OperandOf[op];
             if (OperandMatches(second.pattern, second.text, operands[1]) &&
                 OperandMatches(first.pattern, first.text, operands[0])) {
                 found = op;
@@ -140,7 +134,7 @@ EncodedLine EncodeLine(std::string_view line, const LineParts &parts, const Inst
     encoded.kind = EncodedLine::Kind::Code;
     encoded.bytes[0] = static_cast<std::uint8_t>(found);
     encoded.length = 1;
-    const auto &operands = table.OperandOf[static_cast<std::size_t>(found)];
+    const auto& operands = table.OperandOf[static_cast<std::size_t>(found)];
     if (operands[0] == "8") {
         encoded.bytes[static_cast<std::size_t>(encoded.length++)] =
             static_cast<std::uint8_t>(first.value);

@@ -39,13 +39,13 @@ struct EncodedLine {
 };
 
 // Bytes of the instruction with opcode `op`, from its operand patterns.
-int InstructionLength(const InstructionSet &table, std::uint8_t op);
+int InstructionLength(const InstructionSet& table, std::uint8_t op);
 
 struct LineParts;
 
 // `line` is trimmed, upper-cased, without its comment, and not empty.
-EncodedLine EncodeLine(std::string_view line, const InstructionSet &table);
+EncodedLine EncodeLine(std::string_view line, const InstructionSet& table);
 // The same for a line already split by SplitLine (upper-cased, with code).
-EncodedLine EncodeLine(std::string_view line, const LineParts &parts, const InstructionSet &table);
+EncodedLine EncodeLine(std::string_view line, const LineParts& parts, const InstructionSet& table);
 
 } // namespace corvane

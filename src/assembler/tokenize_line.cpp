@@ -38,13 +38,11 @@ LineParts SplitLine(std::string_view line) {
     }
 
     std::string_view code = TrimWhite(trimmed.substr(0, semicolon));
-    if (code.empty())
-        return parts;
+    if (code.empty()) return parts;
     if (const std::size_t colon = code.find(':'); colon != std::string_view::npos) {
         parts.label = PartOf(line, code.substr(0, colon));
         code = TrimWhite(code.substr(colon + 1));
-        if (code.empty())
-            return parts;
+        if (code.empty()) return parts;
     }
 
     std::string_view mnemonic = code;
@@ -54,8 +52,7 @@ LineParts SplitLine(std::string_view line) {
         operands = TrimWhite(code.substr(blank + 1));
     }
     parts.mnemonic = PartOf(line, TrimWhite(mnemonic));
-    if (operands.empty())
-        return parts;
+    if (operands.empty()) return parts;
     const std::size_t comma = operands.find(',');
     parts.firstOperand = PartOf(line, TrimWhite(operands.substr(0, comma)));
     if (comma != std::string_view::npos)
@@ -67,8 +64,7 @@ std::vector<Token> TokenizeLine(std::string_view line) {
     const LineParts parts = SplitLine(line);
     std::vector<Token> tokens;
     const auto add = [&](TokenKind kind, LinePart part) {
-        if (part.length > 0)
-            tokens.push_back({kind, part.start, part.length});
+        if (part.length > 0) tokens.push_back({kind, part.start, part.length});
     };
     const auto operandKind = [&](LinePart part) {
         return ParseNumber(UpperCase(part.in(line))) >= 0 ? TokenKind::Number : TokenKind::Operand;

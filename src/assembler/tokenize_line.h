@@ -55,7 +55,7 @@ struct Token {
     int start = 0;
     int length = 0;
 
-    bool operator==(const Token &) const = default;
+    bool operator==(const Token&) const = default;
 };
 
 // The line's non-empty parts in the order they appear. An operand that reads as a source

@@ -13,7 +13,7 @@ namespace corvane {
 
 namespace engine_detail {
 
-void WarnUnsupported(MachineState &m, MachineHost &host, const char *mnemonic, int op) {
+void WarnUnsupported(MachineState& m, MachineHost& host, const char* mnemonic, int op) {
     m.WarnedOpcodes[static_cast<std::size_t>(op)] = true;
     host.AppendProgress(std::string("Warning : Instruction ") + mnemonic + " (" +
                         HexPad(static_cast<std::uint64_t>(op), 2) + "H) not supported.");
@@ -41,10 +41,10 @@ struct Stretch {
 // read at the start and written back at the end. After each instruction: PC on an address no
 // line assembled is a run-time error, and PC on a breakpoint stops (kBreakpoints only).
 template <bool kTrackWrites, bool kBreakpoints>
-[[gnu::noinline]] Stretch RunStretch(MachineState &m, MachineHost &host,
-                                     const std::uint16_t *tstates, const std::int32_t *addressLines,
-                                     const std::uint64_t *breakpoints, std::uint64_t count,
-                                     DirtyRange &written) {
+[[gnu::noinline]] Stretch RunStretch(MachineState& m, MachineHost& host,
+                                     const std::uint16_t* tstates, const std::int32_t* addressLines,
+                                     const std::uint64_t* breakpoints, std::uint64_t count,
+                                     DirtyRange& written) {
     Core<kTrackWrites> core(m, host, tstates);
     std::uint64_t left = count;
     std::uint16_t here = core.pc;
@@ -95,10 +95,10 @@ template <bool kTrackWrites, bool kBreakpoints>
 #undef CORVANE_OP16
 #undef CORVANE_OP
 
-Stretch RunStretchOf(bool trackWrites, bool breakpoints, MachineState &m, MachineHost &host,
-                     const std::uint16_t *tstates, const std::int32_t *lines,
-                     const std::uint64_t *breakpointWords, std::uint64_t count,
-                     DirtyRange &written) {
+Stretch RunStretchOf(bool trackWrites, bool breakpoints, MachineState& m, MachineHost& host,
+                     const std::uint16_t* tstates, const std::int32_t* lines,
+                     const std::uint64_t* breakpointWords, std::uint64_t count,
+                     DirtyRange& written) {
     if (trackWrites)
         return breakpoints ? RunStretch<true, true>(m, host, tstates, lines, breakpointWords, count,
                                                     written)
@@ -113,7 +113,7 @@ Stretch RunStretchOf(bool trackWrites, bool breakpoints, MachineState &m, Machin
 
 } // namespace engine_detail
 
-StopReason Cpu::Step(DirtyRange &written) {
+StopReason Cpu::Step(DirtyRange& written) {
     PrepareLineMap(m_);
     const engine_detail::Stretch stretch =
         engine_detail::RunStretchOf(true, false, m_, host_, table_.TStatesOf.data(),
@@ -127,7 +127,7 @@ StopReason Cpu::Step(DirtyRange &written) {
     return stretch.reason;
 }
 
-RunResult Cpu::Run(const RunLimits &limits) {
+RunResult Cpu::Run(const RunLimits& limits) {
     PrepareLineMap(m_);
     RunResult result;
     if (limits.MaxInstructions == 0) {
@@ -135,16 +135,14 @@ RunResult Cpu::Run(const RunLimits &limits) {
         return result;
     }
     const bool breakpoints = limits.Breakpoints != nullptr && !limits.Breakpoints->Empty();
-    const std::uint64_t *breakpointWords = breakpoints ? limits.Breakpoints->Words() : nullptr;
-    const std::uint16_t *tstates = table_.TStatesOf.data();
-    const std::int32_t *lines = m_.AddressLine.data();
+    const std::uint64_t* breakpointWords = breakpoints ? limits.Breakpoints->Words() : nullptr;
+    const std::uint16_t* tstates = table_.TStatesOf.data();
+    const std::int32_t* lines = m_.AddressLine.data();
     DirtyRange written;
     auto showMonitors = [&] {
-        if (m_.MonitorMemory && !written.Empty())
-            host_.MemoryWritten(written);
+        if (m_.MonitorMemory && !written.Empty()) host_.MemoryWritten(written);
         written = DirtyRange{};
-        if (m_.MonitorRegisters)
-            host_.ShowRegisters(true);
+        if (m_.MonitorRegisters) host_.ShowRegisters(true);
     };
 
     double lastYield = host_.ClockSeconds();
@@ -167,8 +165,7 @@ RunResult Cpu::Run(const RunLimits &limits) {
             break;
         }
         const double now = host_.ClockSeconds();
-        if (now - lastYield < kYieldSeconds)
-            continue;
+        if (now - lastYield < kYieldSeconds) continue;
         if ((m_.MonitorMemory || m_.MonitorRegisters) && now - lastMonitor >= kMonitorSeconds) {
             showMonitors();
             lastMonitor = now;
@@ -188,8 +185,7 @@ RunResult Cpu::Run(const RunLimits &limits) {
         m_.RuntimeErrorText = kMissingHlt;
     }
     // The final state, exactly, for whatever watches.
-    if (m_.MonitorMemory || m_.MonitorRegisters)
-        showMonitors();
+    if (m_.MonitorMemory || m_.MonitorRegisters) showMonitors();
     return result;
 }
 

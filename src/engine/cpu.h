@@ -34,7 +34,7 @@ public:
         return (bits_[address >> 6] >> (address & 63)) & 1;
     }
     bool Empty() const { return empty_; }
-    const std::uint64_t *Words() const { return bits_.data(); }
+    const std::uint64_t* Words() const { return bits_.data(); }
 
 private:
     std::array<std::uint64_t, 0x10000 / 64> bits_{};
@@ -44,7 +44,7 @@ private:
 struct RunLimits {
     std::uint64_t MaxInstructions = std::numeric_limits<std::uint64_t>::max();
     // Tested after every instruction only when there is a non-empty set.
-    const BreakpointSet *Breakpoints = nullptr;
+    const BreakpointSet* Breakpoints = nullptr;
 };
 
 struct RunResult {
@@ -66,7 +66,7 @@ class Cpu {
 public:
     // The address-to-line table must be whole (PrepareLineMap): it tells which addresses hold
     // assembled code.
-    Cpu(MachineState &machine, const InstructionSet &table, MachineHost &host)
+    Cpu(MachineState& machine, const InstructionSet& table, MachineHost& host)
         : m_(machine), table_(table), host_(host) {}
 
     // Registers by their 8085 code: 0 B, 1 C, 2 D, 3 E, 4 H, 5 L, 6 the byte at HL, 7 A.
@@ -81,19 +81,19 @@ public:
 
     // Executes the instruction at PC. HLT or a run-time error also clear Running. The
     // addresses the instruction stored to are added to `written`.
-    StopReason Step(DirtyRange &written);
+    StopReason Step(DirtyRange& written);
 
     // Executes instructions until a stop condition. Every kInstructionsPerClockCheck
     // instructions it reads the host's clock and, when it is time, shows the monitored
     // registers and memory (MachineHost::ShowRegisters(true), MemoryWritten) and yields; the
     // host may set StopRequested or clear Running meanwhile, which ends the run. When the run
     // ends the monitored views hear of the final state once more.
-    RunResult Run(const RunLimits &limits);
+    RunResult Run(const RunLimits& limits);
 
 private:
-    MachineState &m_;
-    const InstructionSet &table_;
-    MachineHost &host_;
+    MachineState& m_;
+    const InstructionSet& table_;
+    MachineHost& host_;
 };
 
 } // namespace corvane

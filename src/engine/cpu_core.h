@@ -14,12 +14,12 @@
 namespace corvane::engine_detail {
 
 // The one-time warning for an instruction the simulator only skips (no interrupts, no ports).
-[[gnu::noinline, gnu::cold]] void WarnUnsupported(MachineState &m, MachineHost &host,
-                                                  const char *mnemonic, int op);
+[[gnu::noinline, gnu::cold]] void WarnUnsupported(MachineState& m, MachineHost& host,
+                                                  const char* mnemonic, int op);
 
 // kTrackWrites: record the range of stored addresses, for the memory monitor.
 template <bool kTrackWrites> struct Core {
-    Core(MachineState &machine, MachineHost &h, const std::uint16_t *tstateTable)
+    Core(MachineState& machine, MachineHost& h, const std::uint16_t* tstateTable)
         : m(machine), host(h), mem(machine.Memory.data()), ts(tstateTable), bc(machine.bc()),
           de(machine.de()), hl(machine.hl()), sp(machine.SP), pc(machine.PC), a(machine.Reg[kRegA]),
           f(machine.Flags), t(machine.TStates) {}
@@ -39,10 +39,10 @@ template <bool kTrackWrites> struct Core {
         m.TStates = t;
     }
 
-    MachineState &m;
-    MachineHost &host;
-    std::uint8_t *const mem;
-    const std::uint16_t *const ts;
+    MachineState& m;
+    MachineHost& host;
+    std::uint8_t* const mem;
+    const std::uint16_t* const ts;
     std::uint16_t bc, de, hl, sp, pc;
     std::uint8_t a, f;
     std::int64_t t;
@@ -101,7 +101,7 @@ template <bool kTrackWrites> struct Core {
             a = v;
     }
     // Register pairs by code: 0 BC, 1 DE, 2 HL, 3 SP.
-    template <int rp> [[gnu::always_inline]] std::uint16_t &Pair() {
+    template <int rp> [[gnu::always_inline]] std::uint16_t& Pair() {
         if constexpr (rp == 0)
             return bc;
         else if constexpr (rp == 1)
@@ -160,8 +160,7 @@ template <bool kTrackWrites> struct Core {
     [[gnu::always_inline]] void Subtract(int x, int y, int k, bool store) {
         const int r = x - y - k;
         const bool ac = (x & 0xF) - (y & 0xF) - k < 0;
-        if (store)
-            a = static_cast<std::uint8_t>(r);
+        if (store) a = static_cast<std::uint8_t>(r);
         SetFlags(kAllFlags, kSZP[r & 0xFF] | (ac ? kFlagAC : 0) | (r < 0 ? kFlagCY : 0));
     }
     [[gnu::always_inline]] void Logic(std::uint8_t result, std::uint8_t ac) {
@@ -169,7 +168,7 @@ template <bool kTrackWrites> struct Core {
         SetFlags(kAllFlags, kSZP[result] | ac);
     }
 
-    [[gnu::always_inline]] void Warn(const char *mnemonic, int op) {
+    [[gnu::always_inline]] void Warn(const char* mnemonic, int op) {
         if (!m.WarnedOpcodes[static_cast<std::size_t>(op)]) [[unlikely]]
             WarnUnsupported(m, host, mnemonic, op);
     }
@@ -254,8 +253,7 @@ template <int op>
                 }
                 if (v / 16 > 9 || Carry()) {
                     v += 0x60;
-                    if (v > 0xFF)
-                        f |= kFlagCY;
+                    if (v > 0xFF) f |= kFlagCY;
                 }
                 a = static_cast<std::uint8_t>(v);
                 SetFlags(kFlagS | kFlagZ | kFlagP, kSZP[v & 0xFF]);

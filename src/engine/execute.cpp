@@ -9,28 +9,26 @@ namespace {
 // The line of `pc` where ;ORG made several lines assemble there, as a search of the line map
 // finds it: `fromLine` itself when `takeFromLine` and it holds `pc` (the line after the one
 // just executed), otherwise the nearest such line before `fromLine`, then the first from it on.
-int SearchSharedAddress(const MachineState &m, int fromLine, int pc, bool takeFromLine) {
-    const auto &codes = m.CodeLines;
+int SearchSharedAddress(const MachineState& m, int fromLine, int pc, bool takeFromLine) {
+    const auto& codes = m.CodeLines;
     const auto from = static_cast<std::size_t>(
         std::lower_bound(codes.begin(), codes.end(), fromLine,
-                         [](const CodeLine &code, int line) { return code.Line < line; }) -
+                         [](const CodeLine& code, int line) { return code.Line < line; }) -
         codes.begin());
     if (takeFromLine && from < codes.size() && codes[from].Line == fromLine &&
         codes[from].Address == pc)
         return fromLine;
     for (std::size_t i = from; i-- > 0;)
-        if (codes[i].Address == pc)
-            return codes[i].Line;
+        if (codes[i].Address == pc) return codes[i].Line;
     for (std::size_t i = from; i < codes.size() && codes[i].Line <= m.LineCount; ++i)
-        if (codes[i].Address == pc)
-            return codes[i].Line;
+        if (codes[i].Address == pc) return codes[i].Line;
     return 0;
 }
 
 // Sets CurrentLine to the line of PC after an instruction on line `lastLine` (or, with
 // locateOnly, with nothing executed). A program that has just ended (HLT) only steps the line
 // on by one. Returns false when PC has no line: then CurrentLine is the line after `lastLine`.
-bool TrackLine(MachineState &m, int lastLine, bool locateOnly, bool stepMode) {
+bool TrackLine(MachineState& m, int lastLine, bool locateOnly, bool stepMode) {
     if (!m.Running && m.RuntimeErrorText.empty()) {
         m.CurrentLine = !locateOnly && lastLine < m.LineCount ? lastLine + 1 : lastLine;
         return true;
@@ -53,32 +51,28 @@ bool TrackLine(MachineState &m, int lastLine, bool locateOnly, bool stepMode) {
 }
 
 // The line of the instruction at `address` that ran after `lineBefore`.
-int LineOfExecuted(const MachineState &m, std::uint16_t address, int lineBefore) {
+int LineOfExecuted(const MachineState& m, std::uint16_t address, int lineBefore) {
     const int entry = m.AddressLine[address];
-    if (entry >= 1 && entry <= m.LineCount)
-        return entry;
+    if (entry >= 1 && entry <= m.LineCount) return entry;
     if (entry == kSeveralLines) {
         const int next = lineBefore < m.LineCount ? lineBefore + 1 : lineBefore;
-        if (const int found = SearchSharedAddress(m, next, address, true); found > 0)
-            return found;
+        if (const int found = SearchSharedAddress(m, next, address, true); found > 0) return found;
     }
     return lineBefore;
 }
 
 } // namespace
 
-void PrepareLineMap(MachineState &m) {
+void PrepareLineMap(MachineState& m) {
     if (m.LineCount < 0) {
         m.LineCount = 0;
         m.AddressLine.clear();
     }
-    if (m.AddressLine.size() != 0x10000)
-        BuildAddressLines(m);
-    if (m.CurrentLine < 0 || m.CurrentLine > m.LineCount)
-        m.CurrentLine = 0;
+    if (m.AddressLine.size() != 0x10000) BuildAddressLines(m);
+    if (m.CurrentLine < 0 || m.CurrentLine > m.LineCount) m.CurrentLine = 0;
 }
 
-void ExecuteInstruction(MachineState &m, const InstructionSet &table, MachineHost &host,
+void ExecuteInstruction(MachineState& m, const InstructionSet& table, MachineHost& host,
                         bool locateOnly) {
     PrepareLineMap(m);
     const int lastLine = m.CurrentLine;
@@ -87,8 +81,7 @@ void ExecuteInstruction(MachineState &m, const InstructionSet &table, MachineHos
         const bool showStores = m.MonitorMemory || !m.Running || m.StepMode;
         DirtyRange written;
         Cpu(m, table, host).Step(written);
-        if (showStores && !written.Empty())
-            host.MemoryWritten(written);
+        if (showStores && !written.Empty()) host.MemoryWritten(written);
     }
     const bool running = m.Running;
     if (!TrackLine(m, lastLine, locateOnly, m.StepMode)) {
@@ -101,14 +94,13 @@ void ExecuteInstruction(MachineState &m, const InstructionSet &table, MachineHos
         return;
     }
     if (m.Running && (locateOnly || m.StepMode)) {
-        if (const CodeLine *code = m.CodeLineAt(m.CurrentLine))
+        if (const CodeLine* code = m.CodeLineAt(m.CurrentLine))
             host.SelectEditorRange(code->Start, code->Span() - 1);
     }
 }
 
-void SettleRunLine(MachineState &m, const RunResult &result, int lineBefore) {
-    if (result.Executed == 0)
-        return;
+void SettleRunLine(MachineState& m, const RunResult& result, int lineBefore) {
+    if (result.Executed == 0) return;
     // The first instruction of a run counts as on the line the run started from, as a step
     // from there does.
     const int lastLine =

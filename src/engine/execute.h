@@ -10,24 +10,24 @@
 
 namespace corvane {
 
-inline constexpr const char *kMissingHlt = "Missing HLT. Uncompiled address reached";
+inline constexpr const char* kMissingHlt = "Missing HLT. Uncompiled address reached";
 
 // Makes the address-to-line table whole and CurrentLine lie within the program. The assembler
 // and the run commands keep them so; this repairs a state edited by hand or left by a failed
 // assembly.
-void PrepareLineMap(MachineState &m);
+void PrepareLineMap(MachineState& m);
 
 // Executes the instruction at PC (or, with locateOnly, only finds and selects the source line
 // of PC), then follows the source line of the next instruction; in step mode (or with
 // locateOnly) the editor selects it. Ends a run by clearing Running: on HLT, or with
 // RuntimeErrorText set when PC lands on an address that no source line assembled. The memory
 // dump hears of the stored addresses unless a continuous run goes on with monitoring off.
-void ExecuteInstruction(MachineState &m, const InstructionSet &table, MachineHost &host,
+void ExecuteInstruction(MachineState& m, const InstructionSet& table, MachineHost& host,
                         bool locateOnly);
 
 // After a continuous run that started on `lineBefore`: CurrentLine becomes the line of the
 // next instruction (the line after the HLT when the run halted, the line after the last one
 // executed when PC left the program).
-void SettleRunLine(MachineState &m, const RunResult &result, int lineBefore);
+void SettleRunLine(MachineState& m, const RunResult& result, int lineBefore);
 
 } // namespace corvane

@@ -13,8 +13,7 @@ inline constexpr std::array<std::uint8_t, 256> kSZP = [] {
     std::array<std::uint8_t, 256> table{};
     for (int v = 0; v < 256; ++v) {
         int ones = 0;
-        for (int bit = 0; bit < 8; ++bit)
-            ones += (v >> bit) & 1;
+        for (int bit = 0; bit < 8; ++bit) ones += (v >> bit) & 1;
         table[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(
             (v & 0x80 ? kFlagS : 0) | (v == 0 ? kFlagZ : 0) | (ones % 2 == 0 ? kFlagP : 0));
     }

@@ -4,8 +4,8 @@
 
 namespace corvane {
 
-void LoadProgram(MachineState &m, const AssembledProgram &program) {
-    for (const CodeSegment &segment : program.segments) {
+void LoadProgram(MachineState& m, const AssembledProgram& program) {
+    for (const CodeSegment& segment : program.segments) {
         // Segments end at FFFFh; one that claimed more would be cut rather than wrap round.
         const std::size_t room = m.Memory.size() - segment.address;
         std::copy_n(segment.bytes.begin(), std::min(segment.bytes.size(), room),

@@ -15,7 +15,7 @@ struct CodeSegment {
     std::uint16_t address = 0;
     std::vector<std::uint8_t> bytes;
 
-    bool operator==(const CodeSegment &) const = default;
+    bool operator==(const CodeSegment&) const = default;
 };
 
 enum class AssemblyStatus {
@@ -55,6 +55,6 @@ struct AssembledProgram {
 // program map from it: CodeLines, LineCount, EntryAddress, Breakpoints, CompileErrorText and the
 // error range. After success also AddressLine and NeedsCompile = false; after a failure
 // AddressLine is left empty, to be rebuilt on demand, and NeedsCompile is left as it was.
-void LoadProgram(MachineState &m, const AssembledProgram &program);
+void LoadProgram(MachineState& m, const AssembledProgram& program);
 
 } // namespace corvane

@@ -25,7 +25,7 @@ struct InstructionSet {
 
     void BuildMnemonicIndex();
     // Opcodes with this mnemonic in ascending order, or nullptr when there are none.
-    const std::vector<std::uint8_t> *OpcodesFor(std::string_view mnemonic) const;
+    const std::vector<std::uint8_t>* OpcodesFor(std::string_view mnemonic) const;
 };
 
 // The undefined opcodes of the 8085, as the check lists them.
@@ -48,14 +48,14 @@ struct InstructionSetLoad {
 // naming the file, the line number and what is wrong, and text over kMaxInstructionSetBytes
 // fails as a whole.
 InstructionSetLoad ParseInstructionSet(std::string_view text, std::string_view fileName,
-                                       InstructionSet &table);
+                                       InstructionSet& table);
 
 // Reads `path` into `table`, writing progress into status panel 1 through `host`.
 // On failure the caller shows fatalMessage (title "Fatal error !") and ends the program.
-InstructionSetLoad LoadInstructionSet(const std::string &path, InstructionSet &table,
-                                      MachineHost &host);
+InstructionSetLoad LoadInstructionSet(const std::string& path, InstructionSet& table,
+                                      MachineHost& host);
 
 // The status text after loading: success or the list of opcodes that have no mnemonic.
-std::string CheckInstructionSet(const InstructionSet &table);
+std::string CheckInstructionSet(const InstructionSet& table);
 
 } // namespace corvane

@@ -22,7 +22,7 @@ struct DirtyRange {
         First = address < First ? address : First;
         Last = address > Last ? address : Last;
     }
-    void Add(const DirtyRange &other) {
+    void Add(const DirtyRange& other) {
         if (!other.Empty()) {
             Add(other.First);
             Add(other.Last);
@@ -40,7 +40,7 @@ public:
     // Redraw the whole memory dump from Memory.
     virtual void RebuildMemoryGrid() {}
     // Memory in `written` has changed: the dump shows again whichever of those bytes it shows.
-    virtual void MemoryWritten(const DirtyRange & /*written*/) {}
+    virtual void MemoryWritten(const DirtyRange& /*written*/) {}
     // Let the user interface process pending events once.
     virtual void Yield() {}
     // Seconds from any fixed point, with a fractional part (a steady clock by default). A

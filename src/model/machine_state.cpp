@@ -10,7 +10,7 @@ double MachineHost::ClockSeconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-void InitMachineState(MachineState &m) {
+void InitMachineState(MachineState& m) {
     m.Breakpoints.clear();
     m.ProgramFileName.clear();
     m.Running = false;
@@ -23,28 +23,27 @@ void InitMachineState(MachineState &m) {
     m.MonitorRegisters = false;
 }
 
-void BuildAddressLines(MachineState &m) {
+void BuildAddressLines(MachineState& m) {
     m.AddressLine.assign(0x10000, kNoLine);
-    for (const CodeLine &code : m.CodeLines) {
+    for (const CodeLine& code : m.CodeLines) {
         // A failed assembly can leave 10000h, just past memory, on its last line.
         if (code.Line < 1 || code.Line > m.LineCount || code.Address < 0 || code.Address > 0xFFFF)
             continue;
-        std::int32_t &entry = m.AddressLine[static_cast<std::size_t>(code.Address)];
+        std::int32_t& entry = m.AddressLine[static_cast<std::size_t>(code.Address)];
         entry = entry == kNoLine ? code.Line : kSeveralLines;
     }
 }
 
-const CodeLine *ProgramMap::CodeLineAt(int line) const {
+const CodeLine* ProgramMap::CodeLineAt(int line) const {
     const auto found =
         std::lower_bound(CodeLines.begin(), CodeLines.end(), line,
-                         [](const CodeLine &code, int wanted) { return code.Line < wanted; });
+                         [](const CodeLine& code, int wanted) { return code.Line < wanted; });
     return found != CodeLines.end() && found->Line == line ? &*found : nullptr;
 }
 
-void HaltProgram(MachineState &m, MachineHost &host, bool showMessage) {
+void HaltProgram(MachineState& m, MachineHost& host, bool showMessage) {
     m.Running = false;
-    if (showMessage)
-        host.SetEditorReadOnly(false);
+    if (showMessage) host.SetEditorReadOnly(false);
     m.CurrentLine = 0;
     host.ShowRegisters(false);
     if (showMessage) {
@@ -53,9 +52,8 @@ void HaltProgram(MachineState &m, MachineHost &host, bool showMessage) {
     }
 }
 
-void ResetCPU(MachineState &m, MachineHost &host, bool showMessage) {
-    if (m.Running)
-        HaltProgram(m, host, showMessage);
+void ResetCPU(MachineState& m, MachineHost& host, bool showMessage) {
+    if (m.Running) HaltProgram(m, host, showMessage);
     m.NeedsCompile = true;
     m.Flags = 0;
     m.SP = kResetSP;
@@ -66,9 +64,8 @@ void ResetCPU(MachineState &m, MachineHost &host, bool showMessage) {
     host.RebuildMemoryGrid();
 }
 
-std::string TStateText(const MachineState &m) {
-    if (m.TStates >= 0)
-        return "T states : " + std::to_string(m.TStates);
+std::string TStateText(const MachineState& m) {
+    if (m.TStates >= 0) return "T states : " + std::to_string(m.TStates);
     return m.Running ? "T states : ??" : "Program not running";
 }
 

@@ -60,7 +60,7 @@ struct CpuState {
     std::int64_t TStates = -1;
     std::uint16_t StartAddress = kStartAddress;
 
-    std::uint8_t &A() { return Reg[kRegA]; }
+    std::uint8_t& A() { return Reg[kRegA]; }
     std::uint8_t A() const { return Reg[kRegA]; }
     // Register pairs are computed from their bytes, high byte first.
     std::uint16_t bc() const { return static_cast<std::uint16_t>(Reg[kRegB] << 8 | Reg[kRegC]); }
@@ -103,10 +103,10 @@ struct ProgramMap {
 
     int BreakpointCount() const { return static_cast<int>(Breakpoints.size()); }
     // The record of `line`, or nullptr when the line assembled no code.
-    const CodeLine *CodeLineAt(int line) const;
+    const CodeLine* CodeLineAt(int line) const;
     // The address of `line`'s code, or -1 when it has none.
     int LineAddress(int line) const {
-        const CodeLine *code = CodeLineAt(line);
+        const CodeLine* code = CodeLineAt(line);
         return code ? code->Address : -1;
     }
 };
@@ -129,21 +129,21 @@ struct MachineState : CpuState, RunControl, ProgramMap, DumpLayout, Document {};
 
 // Start-up values of the run flags and the program map; registers and memory are left to
 // ResetCPU.
-void InitMachineState(MachineState &m);
+void InitMachineState(MachineState& m);
 
 // Fills AddressLine from CodeLines: one entry per address, the program's lines in one pass.
-void BuildAddressLines(MachineState &m);
+void BuildAddressLines(MachineState& m);
 
 // The processor reset: halts a running program, then clears registers, flags and memory,
 // puts PC at StartAddress and SP at FFF0h, and redraws the views.
-void ResetCPU(MachineState &m, MachineHost &host, bool showMessage);
+void ResetCPU(MachineState& m, MachineHost& host, bool showMessage);
 
 // Ends the running program at once (the Halt command, and a reset during a run).
-void HaltProgram(MachineState &m, MachineHost &host, bool showMessage);
+void HaltProgram(MachineState& m, MachineHost& host, bool showMessage);
 
 // Stores one byte (direct entry, the driver's patches). The dump hears of the address unless
 // a continuous run is going on with memory monitoring off; the dump maps it to its own cells.
-inline void WriteMemory(MachineState &m, MachineHost &host, std::uint16_t address,
+inline void WriteMemory(MachineState& m, MachineHost& host, std::uint16_t address,
                         std::uint8_t value) {
     m.Memory[address] = value;
     if (m.MonitorMemory || !m.Running || m.StepMode) {
@@ -154,6 +154,6 @@ inline void WriteMemory(MachineState &m, MachineHost &host, std::uint16_t addres
 }
 
 // The T-state panel's text: the count, "??" during a run, or that nothing runs.
-std::string TStateText(const MachineState &m);
+std::string TStateText(const MachineState& m);
 
 } // namespace corvane

@@ -12,13 +12,13 @@ namespace corvane {
 // Sets every byte from start to end (inclusive) to the value of `data`'s leading hexadecimal
 // digits (0 when there are none). Refused when an address is not four hexadecimal digits or
 // start > end. On success marks the program as needing assembly; the caller rebuilds the dump.
-bool FillMemoryBlock(MachineState &m, std::string_view start, std::string_view end,
+bool FillMemoryBlock(MachineState& m, std::string_view start, std::string_view end,
                      std::string_view data);
 
 // Copies start..end to the block beginning at `destination`, overlapping blocks included (the
 // result is that of a copy through a buffer). Refused when an address is not four hexadecimal
 // digits, start > end, or the destination block would run past FFFFh.
-bool CopyMemoryBlock(MachineState &m, std::string_view start, std::string_view end,
+bool CopyMemoryBlock(MachineState& m, std::string_view start, std::string_view end,
                      std::string_view destination);
 
 } // namespace corvane

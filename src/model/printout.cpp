@@ -6,13 +6,13 @@ namespace corvane {
 
 namespace {
 
-std::string HeadingName(const std::string &programFileName) {
+std::string HeadingName(const std::string& programFileName) {
     return programFileName.empty() ? "<Unnamed Program>" : programFileName;
 }
 
 // The lines of a text printed as it is: each CR LF ends a line, and a text that ends with CR LF
 // is followed by an empty line (the print statement's own line break).
-void AppendText(std::vector<PrintLine> &lines, const std::string &crlfText) {
+void AppendText(std::vector<PrintLine>& lines, const std::string& crlfText) {
     std::size_t start = 0;
     while (true) {
         const std::size_t end = crlfText.find("\r\n", start);
@@ -25,15 +25,15 @@ void AppendText(std::vector<PrintLine> &lines, const std::string &crlfText) {
     }
 }
 
-void AppendFooter(std::vector<PrintLine> &lines) {
+void AppendFooter(std::vector<PrintLine>& lines) {
     lines.push_back({""});
     lines.push_back({kPrintFooter});
 }
 
 } // namespace
 
-std::vector<PrintLine> ProgramPrintout(const std::string &programFileName,
-                                       const std::string &crlfText) {
+std::vector<PrintLine> ProgramPrintout(const std::string& programFileName,
+                                       const std::string& crlfText) {
     std::vector<PrintLine> lines;
     lines.push_back({"Source code listing for " + HeadingName(programFileName), true});
     lines.push_back({"", true});
@@ -42,7 +42,7 @@ std::vector<PrintLine> ProgramPrintout(const std::string &programFileName,
     return lines;
 }
 
-std::vector<PrintLine> MachineStatePrintout(const MachineState &m) {
+std::vector<PrintLine> MachineStatePrintout(const MachineState& m) {
     std::vector<PrintLine> lines;
     lines.push_back({"Program output for " + HeadingName(m.ProgramFileName), true});
     lines.push_back({"", true});

@@ -14,10 +14,10 @@ struct PrintLine {
     bool heading = false; // printed in the heading attribute (bold)
 };
 
-inline constexpr const char *kPrintFooter = "--- Corvane by Tolbrin ---";
+inline constexpr const char* kPrintFooter = "--- Corvane by Tolbrin ---";
 
-std::vector<PrintLine> ProgramPrintout(const std::string &programFileName,
-                                       const std::string &crlfText);
-std::vector<PrintLine> MachineStatePrintout(const MachineState &m);
+std::vector<PrintLine> ProgramPrintout(const std::string& programFileName,
+                                       const std::string& crlfText);
+std::vector<PrintLine> MachineStatePrintout(const MachineState& m);
 
 } // namespace corvane

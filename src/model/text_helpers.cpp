@@ -4,9 +4,8 @@ namespace corvane {
 
 std::string UpperCase(std::string_view text) {
     std::string upper(text);
-    for (char &ch : upper)
-        if (ch >= 'a' && ch <= 'z')
-            ch = static_cast<char>(ch - 'a' + 'A');
+    for (char& ch : upper)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
     return upper;
 }
 
@@ -25,8 +24,7 @@ std::string NormalizeLineEnds(std::string_view text) {
         const char ch = text[i];
         if (ch == '\r' || ch == '\n') {
             normalized += "\r\n";
-            if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
+            if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
         } else {
             normalized += ch;
         }

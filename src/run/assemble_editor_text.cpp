@@ -7,7 +7,7 @@
 
 namespace corvane {
 
-bool AssembleEditorText(MachineState &m, const InstructionSet &table, MachineHost &host) {
+bool AssembleEditorText(MachineState& m, const InstructionSet& table, MachineHost& host) {
     host.SetStatusText("Compiling ...");
     std::string text = host.EditorText();
     if (text.empty() || text.back() != '\n') {

@@ -13,6 +13,6 @@ namespace corvane {
 // loads the result into the machine. A StopRequested found set after a yield cancels the
 // assembly. Returns whether the program assembled; the status text is then cleared, and after a
 // line that does not encode it reads "Compile error".
-bool AssembleEditorText(MachineState &m, const InstructionSet &table, MachineHost &host);
+bool AssembleEditorText(MachineState& m, const InstructionSet& table, MachineHost& host);
 
 } // namespace corvane

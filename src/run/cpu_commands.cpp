@@ -4,17 +4,16 @@
 
 namespace corvane {
 
-void CompileProgram(MachineState &m, RunHost &host) {
+void CompileProgram(MachineState& m, RunHost& host) {
     m.Mode = SimulationMode::CompileOnly;
     host.ClearEditorSelection();
     host.ShowSimulationWindow();
 }
 
-void RunProgram(MachineState &m, RunHost &host) {
+void RunProgram(MachineState& m, RunHost& host) {
     if (!m.Running) {
         // Without code there is no entry to go to; the simulation reports it.
-        if (m.EntryAddress >= 0)
-            m.PC = static_cast<std::uint16_t>(m.EntryAddress);
+        if (m.EntryAddress >= 0) m.PC = static_cast<std::uint16_t>(m.EntryAddress);
         m.CurrentLine = 0;
     }
     m.Mode = SimulationMode::CompileAndRun;
@@ -24,7 +23,7 @@ void RunProgram(MachineState &m, RunHost &host) {
     host.ShowSimulationWindow();
 }
 
-void StepProgram(MachineState &m, const InstructionSet &table, RunHost &host) {
+void StepProgram(MachineState& m, const InstructionSet& table, RunHost& host) {
     if (m.NeedsCompile) {
         CompileProgram(m, host);
         return;
@@ -48,8 +47,7 @@ void StepProgram(MachineState &m, const InstructionSet &table, RunHost &host) {
     host.SetStatusText("Running in step mode");
     ExecuteInstruction(m, table, host, false);
     host.ShowRegisters(false);
-    if (m.Running)
-        return;
+    if (m.Running) return;
 
     // The program has ended, by HLT or by an error: the editor is unlocked as after Halt, since
     // there is nothing left to halt.
@@ -65,19 +63,17 @@ void StepProgram(MachineState &m, const InstructionSet &table, RunHost &host) {
     }
 }
 
-void InsertBreakpoint(RunHost &host) {
-    host.InsertAfterEditorSelection("\r\n;BREAK\r\n");
-}
+void InsertBreakpoint(RunHost& host) { host.InsertAfterEditorSelection("\r\n;BREAK\r\n"); }
 
-void HaltCommand(MachineState &m, RunHost &host) { HaltProgram(m, host, true); }
+void HaltCommand(MachineState& m, RunHost& host) { HaltProgram(m, host, true); }
 
-void RefreshCommand(MachineState &m, RunHost &host) {
+void RefreshCommand(MachineState& m, RunHost& host) {
     m.MemGridDirty = true;
     host.RebuildMemoryGrid();
     host.ShowRegisters(false);
 }
 
-void ResetCommand(MachineState &m, RunHost &host) {
+void ResetCommand(MachineState& m, RunHost& host) {
     ResetCPU(m, host, true);
     host.ShowRegisters(false);
 }

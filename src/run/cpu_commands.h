@@ -7,12 +7,12 @@
 
 namespace corvane {
 
-void CompileProgram(MachineState &m, RunHost &host);
-void RunProgram(MachineState &m, RunHost &host);
-void StepProgram(MachineState &m, const InstructionSet &table, RunHost &host);
-void InsertBreakpoint(RunHost &host);
-void HaltCommand(MachineState &m, RunHost &host);
-void RefreshCommand(MachineState &m, RunHost &host);
-void ResetCommand(MachineState &m, RunHost &host);
+void CompileProgram(MachineState& m, RunHost& host);
+void RunProgram(MachineState& m, RunHost& host);
+void StepProgram(MachineState& m, const InstructionSet& table, RunHost& host);
+void InsertBreakpoint(RunHost& host);
+void HaltCommand(MachineState& m, RunHost& host);
+void RefreshCommand(MachineState& m, RunHost& host);
+void ResetCommand(MachineState& m, RunHost& host);
 
 } // namespace corvane

@@ -16,12 +16,9 @@ enum class RunPhase { Compiling, Running, Finished };
 // The button's caption in each phase.
 constexpr std::string_view StopCaption(RunPhase phase) {
     switch (phase) {
-    case RunPhase::Compiling:
-        return "Stop";
-    case RunPhase::Running:
-        return "Pause";
-    case RunPhase::Finished:
-        break;
+    case RunPhase::Compiling: return "Stop";
+    case RunPhase::Running: return "Pause";
+    case RunPhase::Finished: break;
     }
     return "Close";
 }
@@ -43,7 +40,7 @@ public:
 
     // Source editor: insert `crlfText` right after the selection, which is left as it was typed;
     // the caret ends after the insertion and the keyboard focus goes to the editor.
-    virtual void InsertAfterEditorSelection(const std::string & /*crlfText*/) {}
+    virtual void InsertAfterEditorSelection(const std::string& /*crlfText*/) {}
 };
 
 } // namespace corvane

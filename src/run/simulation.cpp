@@ -10,7 +10,7 @@
 
 namespace corvane {
 
-std::uint64_t RunLoop(MachineState &m, const InstructionSet &table, MachineHost &host,
+std::uint64_t RunLoop(MachineState& m, const InstructionSet& table, MachineHost& host,
                       bool stopAtBreakpoints, std::uint64_t maxInstructions) {
     PrepareLineMap(m);
     BreakpointSet breakpoints;
@@ -22,17 +22,17 @@ std::uint64_t RunLoop(MachineState &m, const InstructionSet &table, MachineHost 
     // instruction run, as every stop is tested after an instruction.
     const bool stopAlreadyRequested = m.StopRequested;
     RunLimits limits;
-    limits.MaxInstructions = stopAlreadyRequested ? std::min<std::uint64_t>(1, maxInstructions)
-                                                  : maxInstructions;
+    limits.MaxInstructions =
+        stopAlreadyRequested ? std::min<std::uint64_t>(1, maxInstructions) : maxInstructions;
     limits.Breakpoints = &breakpoints;
     const int lineBefore = m.CurrentLine;
     const RunResult result = Cpu(m, table, host).Run(limits);
     // A breakpoint stops the run as a pause does; on the address just past a HLT, or one that
     // has no code, it is noted all the same.
-    if (!breakpoints.Empty() && (result.Reason == StopReason::Breakpoint ||
-                                 ((result.Reason == StopReason::Halted ||
-                                   result.Reason == StopReason::RuntimeError) &&
-                                  breakpoints.Contains(m.PC)))) {
+    if (!breakpoints.Empty() &&
+        (result.Reason == StopReason::Breakpoint ||
+         ((result.Reason == StopReason::Halted || result.Reason == StopReason::RuntimeError) &&
+          breakpoints.Contains(m.PC)))) {
         m.BreakpointHit = true;
         m.StopRequested = true;
     }
@@ -50,28 +50,25 @@ std::string FormatSeconds(double seconds) {
     if (decimals != 0) {
         text += '.';
         text += static_cast<char>('0' + decimals / 10);
-        if (decimals % 10 != 0)
-            text += static_cast<char>('0' + decimals % 10);
+        if (decimals % 10 != 0) text += static_cast<char>('0' + decimals % 10);
     }
     return text;
 }
 
-void Simulate(MachineState &m, const InstructionSet &table, RunHost &host) {
+void Simulate(MachineState& m, const InstructionSet& table, RunHost& host) {
     m.StopRequested = false;
     m.BreakpointHit = false;
     const double startTime = host.ClockSeconds();
     host.SetMonitorChecks(m.MonitorMemory, m.MonitorRegisters);
     host.ClearProgress();
-    if (!m.Running)
-        m.TStates = 0;
+    if (!m.Running) m.TStates = 0;
     m.WarnedOpcodes.fill(false);
 
     auto finish = [&] {
         host.SetRunPhase(RunPhase::Finished);
         host.RebuildMemoryGrid();
         host.ShowRegisters(false);
-        if (m.BreakpointHit && m.Running)
-            host.HideSimulationWindow();
+        if (m.BreakpointHit && m.Running) host.HideSimulationWindow();
     };
 
     if (m.Mode != SimulationMode::CompileAndRun || m.NeedsCompile) {

@@ -17,12 +17,12 @@ namespace corvane {
 // set (a breakpoint sets it, with BreakpointHit, when stopAtBreakpoints), or until
 // maxInstructions have run, yielding to the host by time; CurrentLine ends on the line of the
 // next instruction. Returns the number of instructions executed.
-std::uint64_t RunLoop(MachineState &m, const InstructionSet &table, MachineHost &host,
+std::uint64_t RunLoop(MachineState& m, const InstructionSet& table, MachineHost& host,
                       bool stopAtBreakpoints,
                       std::uint64_t maxInstructions = std::numeric_limits<std::uint64_t>::max());
 
 // One simulation, as the simulation window performs it each time it is shown.
-void Simulate(MachineState &m, const InstructionSet &table, RunHost &host);
+void Simulate(MachineState& m, const InstructionSet& table, RunHost& host);
 
 // Seconds with at most two decimals, trailing zero decimals dropped, and the point with them:
 // "0.5", "1.23", "2", never "2.".

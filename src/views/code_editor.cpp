@@ -43,10 +43,8 @@ bool WouldEdit(const QKeyEvent& event) {
     case Qt::Key_Delete:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Tab:
-        return true;
-    default:
-        break;
+    case Qt::Key_Tab: return true;
+    default: break;
     }
     const QString text = event.text();
     return !text.isEmpty() && text.at(0).isPrint() &&

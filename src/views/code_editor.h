@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include <QPlainTextEdit>
 #include <QPaintEvent>
+#include <QPlainTextEdit>
 
 namespace corvane {
 

@@ -30,7 +30,8 @@ FindDialog::FindDialog(CodeEditor& editor, QWidget* parent) : QDialog(parent), m
     m_btnReplaceAll = new QPushButton(QStringLiteral("Replace &all"), this);
     auto* btnCancel = new QPushButton(QStringLiteral("Close"), this);
     m_btnFind->setDefault(true);
-    for (QPushButton* button : {m_btnReplace, m_btnReplaceAll, btnCancel}) button->setAutoDefault(false);
+    for (QPushButton* button : {m_btnReplace, m_btnReplaceAll, btnCancel})
+        button->setAutoDefault(false);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(lblFind, 0, 0);
@@ -73,8 +74,9 @@ void FindDialog::showEvent(QShowEvent* event) {
     m_txtReplace->setEnabled(replaceMode);
     // An unavailable replacement box reads as such: the grey of an inactive caption.
     QPalette palette = m_txtReplace->palette();
-    palette.setColor(QPalette::Base, replaceMode ? m_txtFind->palette().color(QPalette::Base)
-                                                 : palette.color(QPalette::Inactive, QPalette::Window));
+    palette.setColor(QPalette::Base, replaceMode
+                                         ? m_txtFind->palette().color(QPalette::Base)
+                                         : palette.color(QPalette::Inactive, QPalette::Window));
     m_txtReplace->setPalette(palette);
     // Every opening starts in "Find what" with its text selected, so that typing replaces the
     // last word searched for instead of going to whichever button had the focus.
@@ -90,7 +92,8 @@ void FindDialog::Refuse() {
 
 int FindDialog::FindNext() {
     const QTextCursor selection = m_editor.textCursor();
-    const QTextCursor found = m_editor.document()->find(m_txtFind->text(), selection.selectionEnd());
+    const QTextCursor found =
+        m_editor.document()->find(m_txtFind->text(), selection.selectionEnd());
     if (found.isNull()) return 0;
     m_editor.setTextCursor(found);
     ++m_matchCount;
@@ -134,7 +137,8 @@ void FindDialog::btnReplaceAll_Click() {
     hide();
     QCoreApplication::processEvents();
     if (showMessage)
-        showMessage(QString::number(m_replaceCount) + QStringLiteral(" replacements have been made."),
+        showMessage(QString::number(m_replaceCount) +
+                        QStringLiteral(" replacements have been made."),
                     QStringLiteral("Replace all"));
 }
 

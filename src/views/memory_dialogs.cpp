@@ -44,9 +44,11 @@ long LeadingDecimal(const QString& text) {
     const QString trimmed = text.trimmed();
     int i = 0;
     bool negative = false;
-    if (i < trimmed.size() && (trimmed[i] == u'-' || trimmed[i] == u'+')) negative = trimmed[i++] == u'-';
+    if (i < trimmed.size() && (trimmed[i] == u'-' || trimmed[i] == u'+'))
+        negative = trimmed[i++] == u'-';
     long value = 0;
-    for (; i < trimmed.size() && trimmed[i].isDigit() && value < 100000; ++i) value = value * 10 + trimmed[i].digitValue();
+    for (; i < trimmed.size() && trimmed[i].isDigit() && value < 100000; ++i)
+        value = value * 10 + trimmed[i].digitValue();
     return negative ? -value : value;
 }
 
@@ -80,7 +82,8 @@ MemoryColumnsDialog::MemoryColumnsDialog(MachineState& m, MemoryGrid& grid, QWid
     m_txtMemRows->setText(QStringLiteral("0"));
     m_btnOk = MakeButton(QStringLiteral("&OK"), "btnOk", this);
     m_btnCancel = MakeButton(QStringLiteral("Cancel"), "btnCancel", this);
-    for (QPushButton* button : {m_btnAddCol, m_btnDelCol, m_btnOk, m_btnCancel}) button->setAutoDefault(false);
+    for (QPushButton* button : {m_btnAddCol, m_btnDelCol, m_btnOk, m_btnCancel})
+        button->setAutoDefault(false);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(lblColList, 0, 0);
@@ -175,7 +178,8 @@ void MemoryColumnsDialog::btnOk_Click() {
     m.MemColCount = m_lstCols->count();
     m.MemColAddress.clear();
     for (int k = 0; k < m_lstCols->count(); ++k)
-        m.MemColAddress.push_back(static_cast<std::int32_t>(LeadingHexValue(m_lstCols->item(k)->text().toStdString())));
+        m.MemColAddress.push_back(
+            static_cast<std::int32_t>(LeadingHexValue(m_lstCols->item(k)->text().toStdString())));
     m.MemGridDirty = true;
     accept();
     QCoreApplication::processEvents();
@@ -203,7 +207,8 @@ FillMemoryDialog::FillMemoryDialog(MachineState& m, MemoryGrid& grid, QWidget* p
     layout->addWidget(m_txtEndAdd, 1, 1);
     layout->addWidget(new QLabel(QStringLiteral("Fill with data :"), this), 2, 0);
     layout->addWidget(m_txtFillData, 2, 1);
-    layout->addWidget(new QLabel(QStringLiteral("(Leave blank to fill with 0's)"), this), 3, 0, 1, 2);
+    layout->addWidget(new QLabel(QStringLiteral("(Leave blank to fill with 0's)"), this), 3, 0, 1,
+                      2);
     layout->addWidget(m_btnFill, 0, 2);
     layout->addWidget(btnCancel, 1, 2);
 

@@ -16,7 +16,6 @@ namespace corvane {
 struct MachineState;
 class MemoryGrid;
 
-
 class MemoryDialog : public QDialog {
     Q_OBJECT
 public:

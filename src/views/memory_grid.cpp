@@ -56,9 +56,11 @@ void MemoryGrid::ApplyLayout() {
     const int margin = qRound(100.0 * logicalDpiX() / 1440.0) +
                        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
     const int dataWidth = std::max(cell.horizontalAdvance(QStringLiteral("Data")),
-                                   header.horizontalAdvance(QStringLiteral("Data"))) + margin;
+                                   header.horizontalAdvance(QStringLiteral("Data"))) +
+                          margin;
     const int addressWidth = std::max(cell.horizontalAdvance(QStringLiteral("Columns")),
-                                      header.horizontalAdvance(QStringLiteral("Address"))) + margin;
+                                      header.horizontalAdvance(QStringLiteral("Address"))) +
+                             margin;
     for (int column = 0; column < m_model->columnCount(); ++column)
         setColumnWidth(column, MemoryGridModel::IsDataColumn(column) ? dataWidth : addressWidth);
 }
@@ -166,9 +168,7 @@ void MemoryGrid::MoveEntry(int delta) {
 bool MemoryGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_entry) return QTableView::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::FocusIn:
-        KeepEntryVisible = false;
-        break;
+    case QEvent::FocusIn: KeepEntryVisible = false; break;
     case QEvent::FocusOut:
         // A context menu of the box keeps the entry going.
         if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) break;
@@ -196,8 +196,7 @@ bool MemoryGrid::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return QTableView::eventFilter(watched, event);
 }

@@ -52,8 +52,7 @@ QVariant MemoryGridModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole:
         if (address < 0) return QBrush(isData ? kBlankDataBackground : kBlankAddressBackground);
         return QBrush(isData ? kDataBackground : kAddressBackground);
-    case Qt::ForegroundRole:
-        return QBrush(Qt::black);
+    case Qt::ForegroundRole: return QBrush(Qt::black);
     case Qt::FontRole:
         if (!isData) {
             QFont bold;
@@ -63,8 +62,7 @@ QVariant MemoryGridModel::data(const QModelIndex& index, int role) const {
         return {};
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -99,7 +97,8 @@ void MemoryGridModel::Rebuild(bool layout) {
         for (int k = 0; k < m_pairs; ++k) {
             for (int r = 0; r < m_rows; ++r) {
                 const std::int32_t address = AddressAt(r, k);
-                if (address >= 0) m_cache[CacheIndex(k, r)] = m.Memory[static_cast<std::size_t>(address)];
+                if (address >= 0)
+                    m_cache[CacheIndex(k, r)] = m.Memory[static_cast<std::size_t>(address)];
             }
         }
         endResetModel();
@@ -111,8 +110,9 @@ void MemoryGridModel::Rebuild(bool layout) {
         const std::int64_t start = k < static_cast<int>(m.MemColAddress.size())
                                        ? m.MemColAddress[static_cast<std::size_t>(k)]
                                        : m_start[static_cast<std::size_t>(k)];
-        const std::vector<std::uint8_t> before(m_cache.begin() + static_cast<std::ptrdiff_t>(CacheIndex(k, 0)),
-                                               m_cache.begin() + static_cast<std::ptrdiff_t>(CacheIndex(k + 1, 0)));
+        const std::vector<std::uint8_t> before(
+            m_cache.begin() + static_cast<std::ptrdiff_t>(CacheIndex(k, 0)),
+            m_cache.begin() + static_cast<std::ptrdiff_t>(CacheIndex(k + 1, 0)));
         for (int r = 0; r < m_rows; ++r) {
             const std::int64_t address = start + r;
             if (address >= 0 && address <= 0xFFFF)
@@ -131,7 +131,8 @@ void MemoryGridModel::EmitChangedRuns(int pair, const std::vector<std::uint8_t>&
             continue;
         }
         const int first = r;
-        while (r < m_rows && before[static_cast<std::size_t>(r)] != m_cache[CacheIndex(pair, r)]) ++r;
+        while (r < m_rows && before[static_cast<std::size_t>(r)] != m_cache[CacheIndex(pair, r)])
+            ++r;
         emit dataChanged(index(first, column), index(r - 1, column), {Qt::DisplayRole});
     }
 }
@@ -141,13 +142,16 @@ void MemoryGridModel::MemoryWritten(const DirtyRange& written) {
     for (int k = 0; k < m_pairs; ++k) {
         // The rows of this pair whose addresses lie in the range, as the pair was laid out.
         const std::int64_t start = m_start[static_cast<std::size_t>(k)];
-        const int first = static_cast<int>(std::clamp<std::int64_t>(written.First - start, 0, m_rows));
-        const int last = static_cast<int>(std::clamp<std::int64_t>(written.Last - start + 1, 0, m_rows));
+        const int first =
+            static_cast<int>(std::clamp<std::int64_t>(written.First - start, 0, m_rows));
+        const int last =
+            static_cast<int>(std::clamp<std::int64_t>(written.Last - start + 1, 0, m_rows));
         const int column = 2 * k + 1;
         int r = first;
         while (r < last) {
             const std::int32_t address = AddressAt(r, k);
-            if (address < 0 || m_cache[CacheIndex(k, r)] == m.Memory[static_cast<std::size_t>(address)]) {
+            if (address < 0 ||
+                m_cache[CacheIndex(k, r)] == m.Memory[static_cast<std::size_t>(address)]) {
                 ++r;
                 continue;
             }

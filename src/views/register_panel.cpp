@@ -28,7 +28,8 @@ const QColor kChangedColour(192, 0, 0);
 
 } // namespace
 
-RegisterPanel::RegisterPanel(MachineState& machine, QWidget* parent) : QGroupBox(parent), m(machine) {
+RegisterPanel::RegisterPanel(MachineState& machine, QWidget* parent)
+    : QGroupBox(parent), m(machine) {
     setObjectName(QStringLiteral("frmRegs"));
     setTitle(QStringLiteral("CPU Registers"));
 
@@ -133,16 +134,13 @@ void RegisterPanel::BuildLayout() {
     // indexes (Flags is box 0 but stands right of A).
     const int kScreenOrder[] = {kBoxA, kBoxFlags, kBoxB, kBoxC,  kBoxD,
                                 kBoxE, kBoxH,     kBoxL, kBoxSP, kBoxPC};
-    QWidget *previous = nullptr;
-    auto chain = [&previous](QWidget *next) {
-        if (previous != nullptr)
-            setTabOrder(previous, next);
+    QWidget* previous = nullptr;
+    auto chain = [&previous](QWidget* next) {
+        if (previous != nullptr) setTabOrder(previous, next);
         previous = next;
     };
-    for (const int index : kScreenOrder)
-        chain(m_boxes[static_cast<std::size_t>(index)]);
-    for (int i = 7; i >= 0; --i)
-        chain(m_flags[static_cast<std::size_t>(i)]);
+    for (const int index : kScreenOrder) chain(m_boxes[static_cast<std::size_t>(index)]);
+    for (int i = 7; i >= 0; --i) chain(m_flags[static_cast<std::size_t>(i)]);
 
     auto* panel = new QVBoxLayout(this);
     panel->addLayout(registers);
@@ -200,7 +198,8 @@ void RegisterPanel::MarkChanged(int index, bool changed) {
     m_marked[static_cast<std::size_t>(index)] = changed;
     box->setProperty("changed", changed);
     QPalette palette = box->palette();
-    palette.setColor(QPalette::Text, changed ? kChangedColour : this->palette().color(QPalette::Text));
+    palette.setColor(QPalette::Text,
+                     changed ? kChangedColour : this->palette().color(QPalette::Text));
     box->setPalette(palette);
 }
 
@@ -238,25 +237,23 @@ void RegisterPanel::CanonicalizeBox(int index) {
 
 void RegisterPanel::ToggleFlag(int bit) {
     QLabel* label = m_flags[static_cast<std::size_t>(bit)];
-    label->setText(label->text() != QStringLiteral("0") ? QStringLiteral("0") : QStringLiteral("1"));
+    label->setText(label->text() != QStringLiteral("0") ? QStringLiteral("0")
+                                                        : QStringLiteral("1"));
     m.Flags = static_cast<std::uint8_t>(m.Flags ^ (1u << bit));
     m_boxes[kBoxFlags]->setText(QString::fromStdString(HexPad(m.Flags, 2)));
 }
 
 bool RegisterPanel::eventFilter(QObject* watched, QEvent* event) {
     for (int i = 0; i < 8; ++i) {
-        QLabel *bit = m_flags[static_cast<std::size_t>(i)];
-        if (watched != bit)
-            continue;
+        QLabel* bit = m_flags[static_cast<std::size_t>(i)];
+        if (watched != bit) continue;
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
-                break;
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
             ToggleFlag(i);
             return true;
         case QEvent::KeyPress:
-            if (static_cast<QKeyEvent *>(event)->key() != Qt::Key_Space)
-                break;
+            if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Space) break;
             ToggleFlag(i);
             return true;
         case QEvent::FocusIn:
@@ -287,8 +284,7 @@ bool RegisterPanel::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         }
-        default:
-            break;
+        default: break;
         }
         break;
     }

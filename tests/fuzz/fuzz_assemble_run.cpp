@@ -1,6 +1,7 @@
 // The assembler on arbitrary source bytes, then up to 100,000 instructions of whatever
 // assembled. After every instruction: T-states only grow, and a program that still runs sits
-// on the source line whose code starts at PC. Every range of written addresses the engine reports lies in memory.
+// on the source line whose code starts at PC. Every range of written addresses the engine reports
+// lies in memory.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -25,7 +26,8 @@ public:
         if (written.Empty() || written.First < 0 || written.Last > 0xFFFF) std::abort();
     }
     void SelectEditorRange(int start, int length) override {
-        if (start < 0 || length < 0 || static_cast<std::size_t>(start + length) > text.size()) std::abort();
+        if (start < 0 || length < 0 || static_cast<std::size_t>(start + length) > text.size())
+            std::abort();
     }
 };
 
@@ -62,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         previousEnd = segment.address + segment.bytes.size() + 1;
     }
     if (!program.ok()) {
-        if (m.CompileErrorText.empty() || m.ErrorLineStart < 0 || m.ErrorLineStart > m.ErrorLineEnd ||
+        if (m.CompileErrorText.empty() || m.ErrorLineStart < 0 ||
+            m.ErrorLineStart > m.ErrorLineEnd ||
             static_cast<std::size_t>(m.ErrorLineEnd) > host.text.size())
             std::abort();
         return 0;
@@ -81,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (m.Running && (m.CurrentLine < 1 || m.CurrentLine > m.LineCount ||
                           m.LineAddress(m.CurrentLine) != m.PC))
             std::abort();
-        if (!m.Running && !m.RuntimeErrorText.empty() && m.RuntimeErrorText != kMissingHlt) std::abort();
+        if (!m.Running && !m.RuntimeErrorText.empty() && m.RuntimeErrorText != kMissingHlt)
+            std::abort();
     }
     return 0;
 }

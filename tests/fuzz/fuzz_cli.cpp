@@ -13,8 +13,9 @@
 #include "cli/cli_driver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("corvane_fuzz_cli_" + std::to_string(getpid()) + ".85")).string();
+    static const std::string path = (std::filesystem::temp_directory_path() /
+                                     ("corvane_fuzz_cli_" + std::to_string(getpid()) + ".85"))
+                                        .string();
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::size_t newline = input.find('\n');
     const std::string argLine = input.substr(0, newline);
@@ -24,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::vector<std::string> args;
     std::istringstream words(argLine);
-    for (std::string word; words >> word && args.size() < 12;) args.push_back(word == "FILE" ? path : word);
+    for (std::string word; words >> word && args.size() < 12;)
+        args.push_back(word == "FILE" ? path : word);
     // Keep runs short: the step limit the input asks for is capped.
     args.push_back("--max-steps");
     args.push_back("20000");

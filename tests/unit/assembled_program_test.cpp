@@ -18,29 +18,28 @@ using testing::HexBytes;
 using testing::Lines;
 using testing::RealInstructionSet;
 
-auto CaseName = [](const auto &info) { return std::string(info.param.name); };
+auto CaseName = [](const auto& info) { return std::string(info.param.name); };
 
-AssembledProgram Assemble(const std::string &text, std::uint16_t origin = kStartAddress) {
+AssembledProgram Assemble(const std::string& text, std::uint16_t origin = kStartAddress) {
     return AssembleProgram(text, RealInstructionSet(), origin);
 }
 
 // Segments as "ADDR: BB BB | ADDR: BB".
-std::string DescribeSegments(const std::vector<CodeSegment> &segments) {
+std::string DescribeSegments(const std::vector<CodeSegment>& segments) {
     std::string text;
-    for (const CodeSegment &segment : segments) {
+    for (const CodeSegment& segment : segments) {
         text += (text.empty() ? "" : " | ") + HexPad(segment.address, 4) + ":";
-        for (std::uint8_t byte : segment.bytes)
-            text += " " + HexPad(byte, 2);
+        for (std::uint8_t byte : segment.bytes) text += " " + HexPad(byte, 2);
     }
     return text;
 }
 
 struct SegmentCase {
-    const char *name;
+    const char* name;
     std::string source;
     std::uint16_t origin;
     AssemblyStatus status;
-    const char *segments;
+    const char* segments;
     int entry;
 };
 
@@ -113,10 +112,10 @@ TEST(AssembleProgramValue, LastLineWithoutLineBreakEndsAtTheText) {
 }
 
 struct ErrorRangeCase {
-    const char *name;
-    const char *source;
+    const char* name;
+    const char* source;
     AssemblyStatus status;
-    const char *error;
+    const char* error;
     int start;
     int end;
 };
@@ -146,8 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Errors, AssembledErrorTest, ::testing::ValuesIn(kErrorR
 
 std::string NopLines(int count) {
     std::string text;
-    for (int i = 0; i < count; ++i)
-        text += "NOP\r\n";
+    for (int i = 0; i < count; ++i) text += "NOP\r\n";
     return text;
 }
 
@@ -207,7 +205,7 @@ TEST(LoadProgram, WritesTheSegmentsAndFillsTheMap) {
     program.breakpoints = {0x0000};
     program.errorLineStart = program.errorLineEnd = 18;
     const auto machine = UsedMachine();
-    MachineState &m = *machine;
+    MachineState& m = *machine;
 
     LoadProgram(m, program);
 
@@ -233,7 +231,7 @@ TEST(LoadProgram, FailedProgramWritesWhatItHasAndStaysToBeCompiled) {
     const AssembledProgram program = Assemble(Lines({"MVI A,1", "JMP GONE"}));
     ASSERT_EQ(program.status, AssemblyStatus::ProgramError);
     const auto machine = UsedMachine();
-    MachineState &m = *machine;
+    MachineState& m = *machine;
     m.AddressLine.assign(0x10000, kNoLine);
 
     LoadProgram(m, program);
@@ -260,20 +258,20 @@ TEST(LoadProgram, MatchesTheMachineAssembly) {
 }
 
 // Tokens as "Kind start+length" separated by blanks.
-std::string DescribeTokens(const std::vector<Token> &tokens) {
-    static const char *const kNames[] = {"Label",  "Mnemonic",  "Operand",
+std::string DescribeTokens(const std::vector<Token>& tokens) {
+    static const char* const kNames[] = {"Label",  "Mnemonic",  "Operand",
                                          "Number", "Directive", "Comment"};
     std::string text;
-    for (const Token &token : tokens)
+    for (const Token& token : tokens)
         text += (text.empty() ? "" : " ") + std::string(kNames[static_cast<int>(token.kind)]) +
                 " " + std::to_string(token.start) + "+" + std::to_string(token.length);
     return text;
 }
 
 struct TokenCase {
-    const char *name;
-    const char *line;
-    const char *tokens;
+    const char* name;
+    const char* line;
+    const char* tokens;
 };
 
 const TokenCase kTokenCases[] = {

@@ -25,19 +25,29 @@ struct NumberCase {
 };
 
 const NumberCase kNumberCases[] = {
-    {"digits_are_hex", "10", 0x10},         {"suffix_h", "10H", 0x10},
-    {"letters_with_h", "0FFH", 0xFF},       {"letters_need_h", "FF", -1},
-    {"leading_letter_with_h", "ABCH", 0xABC}, {"h_alone", "H", -1},
-    {"empty", "", -1},                      {"zero", "0", 0},
-    {"largest_address", "0FFFFH", 0xFFFF},  {"past_16_bits", "10000", 0x10000},
-    {"many_digits_exact", "12345678H", 0x12345678}, {"not_a_digit", "1G", -1},
-    {"lower_case_rejected", "0ffh", -1},    {"sign_rejected", "-1", -1},
-    {"register_name", "A", -1},             {"blank_inside", "1 0", -1},
+    {"digits_are_hex", "10", 0x10},
+    {"suffix_h", "10H", 0x10},
+    {"letters_with_h", "0FFH", 0xFF},
+    {"letters_need_h", "FF", -1},
+    {"leading_letter_with_h", "ABCH", 0xABC},
+    {"h_alone", "H", -1},
+    {"empty", "", -1},
+    {"zero", "0", 0},
+    {"largest_address", "0FFFFH", 0xFFFF},
+    {"past_16_bits", "10000", 0x10000},
+    {"many_digits_exact", "12345678H", 0x12345678},
+    {"not_a_digit", "1G", -1},
+    {"lower_case_rejected", "0ffh", -1},
+    {"sign_rejected", "-1", -1},
+    {"register_name", "A", -1},
+    {"blank_inside", "1 0", -1},
 };
 
 class ParseNumberTest : public ::testing::TestWithParam<NumberCase> {};
 
-TEST_P(ParseNumberTest, ReadsHexadecimal) { EXPECT_EQ(ParseNumber(GetParam().text), GetParam().value); }
+TEST_P(ParseNumberTest, ReadsHexadecimal) {
+    EXPECT_EQ(ParseNumber(GetParam().text), GetParam().value);
+}
 
 INSTANTIATE_TEST_SUITE_P(Numbers, ParseNumberTest, ::testing::ValuesIn(kNumberCases), CaseName);
 
@@ -49,14 +59,22 @@ struct MatchCase {
 };
 
 const MatchCase kMatchCases[] = {
-    {"byte_in_byte", "8", "8", true},         {"byte_in_word", "8", "16", true},
-    {"byte_in_address", "8", "AD", true},     {"word_in_address", "16", "AD", true},
-    {"word_in_word", "16", "16", true},       {"word_not_in_byte", "16", "8", false},
-    {"label_in_address", "AD", "AD", true},   {"label_not_in_word", "AD", "16", false},
-    {"label_not_in_byte", "AD", "8", false},  {"number_not_in_register", "8", "A", false},
-    {"same_register", "A", "A", true},        {"other_register", "B", "A", false},
-    {"psw", "PSW", "PSW", true},              {"none_in_none", "", "", true},
-    {"number_not_in_none", "8", "", false},   {"none_not_in_register", "", "A", false},
+    {"byte_in_byte", "8", "8", true},
+    {"byte_in_word", "8", "16", true},
+    {"byte_in_address", "8", "AD", true},
+    {"word_in_address", "16", "AD", true},
+    {"word_in_word", "16", "16", true},
+    {"word_not_in_byte", "16", "8", false},
+    {"label_in_address", "AD", "AD", true},
+    {"label_not_in_word", "AD", "16", false},
+    {"label_not_in_byte", "AD", "8", false},
+    {"number_not_in_register", "8", "A", false},
+    {"same_register", "A", "A", true},
+    {"other_register", "B", "A", false},
+    {"psw", "PSW", "PSW", true},
+    {"none_in_none", "", "", true},
+    {"number_not_in_none", "8", "", false},
+    {"none_not_in_register", "", "A", false},
     {"register_not_in_address", "B", "AD", false},
 };
 
@@ -77,7 +95,8 @@ std::string Describe(const EncodedLine& code) {
     case EncodedLine::Kind::Code: break;
     }
     std::string text;
-    for (int i = 0; i < code.length; ++i) text += (i ? " " : "") + HexPad(code.bytes[static_cast<std::size_t>(i)], 2);
+    for (int i = 0; i < code.length; ++i)
+        text += (i ? " " : "") + HexPad(code.bytes[static_cast<std::size_t>(i)], 2);
     if (!code.labelReference.empty()) text += " -> " + code.labelReference;
     return text;
 }
@@ -155,7 +174,8 @@ TEST_P(EncodeLineTest, Encodes) {
 INSTANTIATE_TEST_SUITE_P(Lines, EncodeLineTest, ::testing::ValuesIn(kEncodeCases), CaseName);
 
 TEST(AssembleProgram, WorkedExampleByteForByte) {
-    Machine machine(Lines({";ORG 2000", "START: MVI A,5", "LOOP: DCR A", "JNZ LOOP", ";BREAK", "HLT"}));
+    Machine machine(
+        Lines({";ORG 2000", "START: MVI A,5", "LOOP: DCR A", "JNZ LOOP", ";BREAK", "HLT"}));
     ASSERT_TRUE(machine.Assemble()) << machine.m.CompileErrorText;
     const MachineState& m = machine.m;
 
@@ -168,7 +188,7 @@ TEST(AssembleProgram, WorkedExampleByteForByte) {
         const auto i = static_cast<std::size_t>(line);
         EXPECT_EQ(m.LineAddress(line), addresses[i - 1]) << "line " << line;
         // Only lines with code keep their place in the text: the editor selects no other line.
-        const CodeLine *code = m.CodeLineAt(line);
+        const CodeLine* code = m.CodeLineAt(line);
         ASSERT_EQ(code != nullptr, addresses[i - 1] >= 0) << "line " << line;
         if (code) {
             EXPECT_EQ(code->Start, starts[i - 1]) << "line " << line;
@@ -203,7 +223,8 @@ const ErrorCase kErrorCases[] = {
     {"org_past_ffff", ";ORG 10000\r\nHLT\r\n", "Invalid instruction address", 0, 12},
     {"code_past_ffff", ";ORG 0FFFEH\r\nLXI H,0\r\n", "Compiled code exceeds available RAM", 13, 22},
     {"unknown_label_ends_at_cr", "NOP\r\nJMP NOWHERE ; far\r\nHLT\r\n", "Unknown label", 5, 22},
-    {"first_unknown_reported", "JMP LATER\r\nJMP GONE\r\nLATER: JMP AWAY\r\n", "Unknown label", 11, 19},
+    {"first_unknown_reported", "JMP LATER\r\nJMP GONE\r\nLATER: JMP AWAY\r\n", "Unknown label", 11,
+     19},
 };
 
 class AssembleErrorTest : public ::testing::TestWithParam<ErrorCase> {};
@@ -234,7 +255,11 @@ std::string NopLines(int count);
 const EditorStatusCase kEditorStatusCases[] = {
     {"assembled_clears_the_status", "NOP\r\n", false, true, {"Compiling ...", ""}},
     {"encoder_error", "FOO\r\n", false, false, {"Compiling ...", "Compile error"}},
-    {"duplicate_label_says_nothing_more", "ABC: NOP\r\nABC: NOP\r\n", false, false, {"Compiling ..."}},
+    {"duplicate_label_says_nothing_more",
+     "ABC: NOP\r\nABC: NOP\r\n",
+     false,
+     false,
+     {"Compiling ..."}},
     {"unknown_label_says_nothing_more", "JMP GONE\r\n", false, false, {"Compiling ..."}},
     {"stopped_says_nothing_more", nullptr, true, false, {"Compiling ..."}},
 };
@@ -244,12 +269,14 @@ class EditorStatusTest : public ::testing::TestWithParam<EditorStatusCase> {};
 TEST_P(EditorStatusTest, LeavesTheStatusText) {
     Machine machine(GetParam().source ? GetParam().source : NopLines(150));
     if (GetParam().stop) machine.host.onYield = [&](int) { machine.m.StopRequested = true; };
-    EXPECT_EQ(AssembleEditorText(machine.m, RealInstructionSet(), machine.host), GetParam().assembles);
+    EXPECT_EQ(AssembleEditorText(machine.m, RealInstructionSet(), machine.host),
+              GetParam().assembles);
     EXPECT_EQ(machine.host.status, GetParam().status);
     EXPECT_EQ(machine.m.NeedsCompile, !GetParam().assembles);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, EditorStatusTest, ::testing::ValuesIn(kEditorStatusCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Outcomes, EditorStatusTest, ::testing::ValuesIn(kEditorStatusCases),
+                         CaseName);
 
 TEST(AssembleProgram, CodePastFfffKeepsTheBytesUpToFfff) {
     Machine machine(Lines({";ORG 0FFFEH", "LXI H,0ABCDH"}));
@@ -290,8 +317,7 @@ TEST(AssembleProgram, MissingFinalLineBreakIsAppended) {
 
 TEST(AssembleProgram, LinesWithoutCodeTakeNoRecord) {
     std::string text;
-    for (int i = 0; i < 1000; ++i)
-        text += "\r\n";
+    for (int i = 0; i < 1000; ++i) text += "\r\n";
     Machine machine(text + "NOP\r\n; comment\r\nLABEL:\r\nHLT\r\n");
     ASSERT_TRUE(machine.Assemble());
     EXPECT_EQ(machine.m.LineCount, 1004);
@@ -318,7 +344,8 @@ TEST(AssembleProgram, ForwardAndBackwardReferencesArePatched) {
 }
 
 TEST(AssembleProgram, LabelAloneAndLabelOnInstructionLineGiveTheNextCodeAddress) {
-    Machine machine(Lines({"NOP", "ALONE:", "; comment", "NOP", "INLINE: NOP", "JMP ALONE", "JMP INLINE"}));
+    Machine machine(
+        Lines({"NOP", "ALONE:", "; comment", "NOP", "INLINE: NOP", "JMP ALONE", "JMP INLINE"}));
     ASSERT_TRUE(machine.Assemble());
     EXPECT_EQ(HexBytes(machine.m, 0x1003, 6), "C3 01 10 C3 02 10");
 }
@@ -349,7 +376,8 @@ const OrgCase kOrgCases[] = {
     {"last_byte_at_ffff", ";ORG FFFFH\r\nNOP\r\n", "", 0xFFFF},
     {"three_bytes_ending_at_ffff", ";ORG 0FFFDH\r\nJMP 0FFFDH\r\n", "", 0xFFFD},
     {"second_org_moves_on", ";ORG 2000\r\nNOP\r\n;ORG 0\r\nNOP\r\n", "", 0x2000},
-    {"two_bytes_from_ffff", ";ORG 0FFFFH\r\nMVI A,1\r\n", "Compiled code exceeds available RAM", 0xFFFF},
+    {"two_bytes_from_ffff", ";ORG 0FFFFH\r\nMVI A,1\r\n", "Compiled code exceeds available RAM",
+     0xFFFF},
     {"after_ffff", ";ORG 0FFFFH\r\nNOP\r\nNOP\r\n", "Compiled code exceeds available RAM", 0xFFFF},
     {"not_a_number", ";ORG XYZ\r\nNOP\r\n", "Invalid instruction address", -1},
     {"letters_without_h", ";ORG FFFF\r\nNOP\r\n", "Invalid instruction address", -1},
@@ -375,7 +403,8 @@ TEST(AssembleProgram, LastByteAtFfffIsWritten) {
 }
 
 TEST(AssembleProgram, BreakpointMarksRecordTheNextCodeAddress) {
-    Machine machine(Lines({";BREAK", "NOP", ";#", ";break here", "MVI A,1", "  ;#  ", "; #", ";#x", "HLT", ";BREAK"}));
+    Machine machine(Lines({";BREAK", "NOP", ";#", ";break here", "MVI A,1", "  ;#  ", "; #", ";#x",
+                           "HLT", ";BREAK"}));
     ASSERT_TRUE(machine.Assemble());
     EXPECT_EQ(machine.m.Breakpoints, (std::vector<int>{0x1000, 0x1001, 0x1001, 0x1003, 0x1004}));
     EXPECT_EQ(machine.m.BreakpointCount(), 5);
@@ -426,7 +455,8 @@ TEST(AssembleProgram, SixtyThousandLinesAssemble) {
     EXPECT_EQ(machine.host.yields, 600);
     EXPECT_EQ(machine.m.LineAddress(60000), 0x1000 + 59999);
     const int target = 0x1000 + 59000;
-    EXPECT_EQ(HexBytes(machine.m, 0x1000 + 59999, 3), "C3 " + HexPad(target & 0xFF, 2) + " " + HexPad(target >> 8, 2));
+    EXPECT_EQ(HexBytes(machine.m, 0x1000 + 59999, 3),
+              "C3 " + HexPad(target & 0xFF, 2) + " " + HexPad(target >> 8, 2));
 }
 
 TEST(LineNumberAt, CountsLineBreaksBeforeThePosition) {

@@ -15,9 +15,10 @@ namespace fs = std::filesystem;
 
 class CliTest : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() /
-                   ("corvane_cli_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                    "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir =
+        fs::temp_directory_path() /
+        ("corvane_cli_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::string out, err;
 
     void SetUp() override { fs::create_directories(dir); }
@@ -53,7 +54,8 @@ TEST_F(CliTest, RunsToHltAndPrintsStateAndDumps) {
 }
 
 TEST_F(CliTest, SetWritesBytesBeforeTheProgramRuns) {
-    const auto file = Write("add.85", "LXI H,2000H\r\nMOV A,M\r\nINX H\r\nADD M\r\nINX H\r\nMOV M,A\r\nHLT\r\n");
+    const auto file =
+        Write("add.85", "LXI H,2000H\r\nMOV A,M\r\nINX H\r\nADD M\r\nINX H\r\nMOV M,A\r\nHLT\r\n");
     ASSERT_EQ(Run({"run", file, "--set", "2000=25,17", "--dump", "2000-2002"}), kCliHalted) << err;
     EXPECT_NE(out.find("A=3C"), std::string::npos) << out;
     EXPECT_NE(out.find("2000: 25 17 3C\n"), std::string::npos) << out;
@@ -62,7 +64,8 @@ TEST_F(CliTest, SetWritesBytesBeforeTheProgramRuns) {
 TEST_F(CliTest, AcceptsEveryLineEnding) {
     for (const char* newline : {"\r\n", "\n", "\r"}) {
         const std::string nl = newline;
-        const auto file = Write("ends.85", "MVI B,27H" + nl + "; comment" + nl + "MVI A,1" + nl + "HLT");
+        const auto file =
+            Write("ends.85", "MVI B,27H" + nl + "; comment" + nl + "MVI A,1" + nl + "HLT");
         ASSERT_EQ(Run({"run", file}), kCliHalted) << err;
         EXPECT_EQ(out, "A=01 B=27 C=00 D=00 E=00 H=00 L=00\nF=00 S=0 Z=0 AC=0 P=0 CY=0\n"
                        "SP=FFF0 PC=1005 T=19\n");
@@ -128,7 +131,9 @@ TEST_F(CliTest, UsageErrorsAndUnreadableInput) {
 TEST_F(CliTest, MissingOrMalformedInstructionSetIsFatal) {
     const auto file = Write("ok.85", "HLT\r\n");
     EXPECT_EQ(Run({"run", file}, dir.string()), kCliUsageError);
-    EXPECT_NE(err.find("Instruction set not found - " + dir.string() + "/InstSet.Dat"), std::string::npos) << err;
+    EXPECT_NE(err.find("Instruction set not found - " + dir.string() + "/InstSet.Dat"),
+              std::string::npos)
+        << err;
 
     Write("InstSet.Dat", "00,NOP,4\r\n76 HLT 5\r\n");
     EXPECT_EQ(Run({"run", file}, dir.string()), kCliUsageError);

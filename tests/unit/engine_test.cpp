@@ -17,28 +17,27 @@ using testing::RealInstructionSet;
 
 constexpr int S = kFlagS, Z = kFlagZ, AC = kFlagAC, P = kFlagP, CY = kFlagCY;
 
-auto CaseName = [](const auto &info) { return std::string(info.param.name); };
+auto CaseName = [](const auto& info) { return std::string(info.param.name); };
 
 std::string FlagNames(int flags) {
     std::string text = HexPad(static_cast<std::uint64_t>(flags), 2) + " (";
-    const std::pair<int, const char *> bits[] = {
+    const std::pair<int, const char*> bits[] = {
         {S, "S"}, {Z, "Z"}, {AC, "AC"}, {P, "P"}, {CY, "CY"}};
-    for (const auto &[mask, name] : bits)
-        if (flags & mask)
-            text += std::string(" ") + name;
+    for (const auto& [mask, name] : bits)
+        if (flags & mask) text += std::string(" ") + name;
     return text + " )";
 }
 
 // Runs a program and checks that it ended at its HLT, without a run-time error.
-void ExpectRunsToHalt(Machine &machine) {
+void ExpectRunsToHalt(Machine& machine) {
     machine.Run();
     ASSERT_FALSE(machine.m.Running);
     ASSERT_EQ(machine.m.RuntimeErrorText, "");
 }
 
 struct FlagCase {
-    const char *name;
-    const char *source;
+    const char* name;
+    const char* source;
     int a;
     int flags;
 };
@@ -123,8 +122,8 @@ TEST(Engine, IncrementAndDecrementOfMemoryGoThroughTheByteAtHl) {
 }
 
 struct ConditionCase {
-    const char *name;
-    const char *jump;
+    const char* name;
+    const char* jump;
     int flags;
     bool taken;
 };
@@ -151,7 +150,7 @@ const ConditionCase kConditionCases[] = {
 class ConditionTest : public ::testing::TestWithParam<ConditionCase> {};
 
 TEST_P(ConditionTest, DecidesTheJumpAndItsTStates) {
-    const ConditionCase &c = GetParam();
+    const ConditionCase& c = GetParam();
     Machine machine("LXI B," + HexPad(static_cast<std::uint64_t>(c.flags), 4) +
                     "H\r\nPUSH B\r\nPOP PSW\r\n" + c.jump +
                     " TAKEN\r\nMVI A,1\r\nHLT\r\nTAKEN: MVI A,2\r\nHLT\r\n");
@@ -164,8 +163,8 @@ TEST_P(ConditionTest, DecidesTheJumpAndItsTStates) {
 INSTANTIATE_TEST_SUITE_P(Jumps, ConditionTest, ::testing::ValuesIn(kConditionCases), CaseName);
 
 struct TimingCase {
-    const char *name;
-    const char *source;
+    const char* name;
+    const char* source;
     int a;
     int tstates;
 };
@@ -312,8 +311,7 @@ TEST_P(UndefinedOpcodeTest, IsAOneByteNoOpWithoutTStates) {
     Machine machine("LXI B,1234H\r\nLXI D,5678H\r\nLXI H,9ABCH\r\nLXI SP,0DEF0H\r\nMVI "
                     "A,0A5H\r\nSTC\r\nNOP\r\nHLT\r\n");
     machine.Start();
-    for (int i = 0; i < 6; ++i)
-        machine.Execute();
+    for (int i = 0; i < 6; ++i) machine.Execute();
     const int at = machine.m.LineAddress(7);
     ASSERT_EQ(machine.m.PC, at);
     machine.m.Memory[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(GetParam());
@@ -332,15 +330,15 @@ TEST_P(UndefinedOpcodeTest, IsAOneByteNoOpWithoutTStates) {
 INSTANTIATE_TEST_SUITE_P(Opcodes, UndefinedOpcodeTest,
                          ::testing::Values(0x08, 0x10, 0x18, 0x28, 0x38, 0xCB, 0xD9, 0xDD, 0xED,
                                            0xFD),
-                         [](const auto &info) {
+                         [](const auto& info) {
                              return "op_" + HexPad(static_cast<std::uint64_t>(info.param), 2);
                          });
 
 struct UnsupportedCase {
-    const char *name;
-    const char *source;
+    const char* name;
+    const char* source;
     int poke; // opcode written over the first byte, or -1
-    const char *warning;
+    const char* warning;
     int length;
 };
 
@@ -361,11 +359,10 @@ const UnsupportedCase kUnsupportedCases[] = {
 class UnsupportedTest : public ::testing::TestWithParam<UnsupportedCase> {};
 
 TEST_P(UnsupportedTest, WarnsAndSkipsItsBytes) {
-    const UnsupportedCase &c = GetParam();
+    const UnsupportedCase& c = GetParam();
     Machine machine(c.source);
     machine.Start();
-    if (c.poke >= 0)
-        machine.m.Memory[0x1000] = static_cast<std::uint8_t>(c.poke);
+    if (c.poke >= 0) machine.m.Memory[0x1000] = static_cast<std::uint8_t>(c.poke);
     machine.m.A() = 0x55;
     machine.m.Flags = 0xD5;
     const MachineState before = machine.m;
@@ -423,7 +420,7 @@ TEST(Engine, LineTrackingInStepModeFollowsBackwardAndForwardJumps) {
 
 // A loop at 1000h calling routines at 2000h and 8000h: addresses whose low bits are equal, with
 // their lines far apart in the map. Every step must still land on the line of PC.
-const char *const kFarCalls = ";ORG 0FFEH\r\nMVI B,2\r\nLOOP: CALL 8000H\r\nCALL 2000H\r\nDCR B\r\n"
+const char* const kFarCalls = ";ORG 0FFEH\r\nMVI B,2\r\nLOOP: CALL 8000H\r\nCALL 2000H\r\nDCR B\r\n"
                               "JNZ LOOP\r\nHLT\r\n;ORG 2000H\r\nINR C\r\nRET\r\n;ORG 8000H\r\n"
                               "INR D\r\nRET\r\n";
 
@@ -454,7 +451,7 @@ TEST(Engine, ContinuousRunStopsOnTheLineOfFarCalls) {
     // Stopped after each count of instructions, the current line is the line of PC.
     const std::pair<std::uint64_t, int> stops[] = {{1, 3}, {2, 12}, {3, 13}, {4, 4},
                                                    {5, 9}, {6, 10}, {9, 3},  {17, 7}};
-    for (const auto &[count, line] : stops) {
+    for (const auto& [count, line] : stops) {
         Machine machine(kFarCalls);
         machine.Run(count);
         EXPECT_TRUE(machine.m.Running) << count;
@@ -473,7 +470,7 @@ TEST(Engine, AssemblyBuildsTheAddressToLineTable) {
     const std::pair<int, int> entries[] = {
         {0x0FFE, 2},  {0x0FFF, kNoLine}, {0x1000, 3},  {0x100A, 7},       {0x2000, 9},
         {0x2001, 10}, {0x8000, 12},      {0x8001, 13}, {0x8002, kNoLine}, {0x0000, kNoLine}};
-    for (const auto &[address, line] : entries)
+    for (const auto& [address, line] : entries)
         EXPECT_EQ(machine.m.AddressLine[static_cast<std::size_t>(address)], line)
             << HexPad(address, 4);
 }
@@ -494,7 +491,7 @@ TEST(Engine, LinesSharingAnAddressResolveAsTheSearchDid) {
 TEST(Engine, SharedAddressAfterTheLineJustRunIsThatLineOnlyInAContinuousRun) {
     // Lines 3 and 6 both assembled 2001h. Falling through from line 5, a continuous run takes
     // the next line; a step searches backwards first and finds line 3.
-    const char *source = "JMP 2000H\r\n;ORG 2001H\r\nHLT\r\n;ORG 2000H\r\nNOP\r\nHLT\r\n";
+    const char* source = "JMP 2000H\r\n;ORG 2001H\r\nHLT\r\n;ORG 2000H\r\nNOP\r\nHLT\r\n";
     for (const bool step : {false, true}) {
         Machine machine(source);
         machine.Start();
@@ -565,7 +562,7 @@ TEST(Engine, LocateOnlySelectsTheLineOfPcAndExecutesNothing) {
 TEST(Engine, MonitorRegistersRedrawsAtDisplayPaceWithTheRegistersOfThatMoment) {
     // 100 x 256 passes of a three-instruction loop: 2 + 25,600 x 3 + 100 x 2 + 1 = 77,003
     // instructions. Each clock reading is 5 ms after the last.
-    const char *source = "LXI B,0\r\nLXI D,6400H\r\nLOOP: INX B\r\nDCR E\r\nJNZ LOOP\r\n"
+    const char* source = "LXI B,0\r\nLXI D,6400H\r\nLOOP: INX B\r\nDCR E\r\nJNZ LOOP\r\n"
                          "DCR D\r\nJNZ LOOP\r\nHLT\r\n";
     Machine machine(source);
     machine.m.MonitorRegisters = true;
@@ -607,7 +604,7 @@ TEST(WriteMemory, ReportsEachStoredAddressWhateverTheDumpShows) {
 }
 
 struct MonitorCase {
-    const char *name;
+    const char* name;
     bool running;
     bool stepMode;
     bool monitorMemory;
@@ -652,7 +649,7 @@ TEST(Engine, StoresDuringAnUnmonitoredRunLeaveTheDumpAlone) {
 struct PokedMachine {
     std::unique_ptr<MachineState> state = std::make_unique<MachineState>();
     testing::RecordingHost host;
-    MachineState &m = *state;
+    MachineState& m = *state;
 
     explicit PokedMachine(std::initializer_list<int> bytes, int at = 0x1000) {
         InitMachineState(m);
@@ -672,7 +669,7 @@ struct PokedMachine {
 // Bytes an instruction takes, from the instruction table: the opcode and its operand bytes.
 int LengthOf(int op) {
     int length = 1;
-    for (const std::string &pattern : RealInstructionSet().OperandOf[static_cast<std::size_t>(op)])
+    for (const std::string& pattern : RealInstructionSet().OperandOf[static_cast<std::size_t>(op)])
         length += pattern == "8" ? 1 : (pattern == "16" || pattern == "AD") ? 2 : 0;
     return length;
 }
@@ -691,27 +688,23 @@ TEST_P(OpcodeLengthTest, AdvancesPcByItsLengthOrBranchesWhereItSays) {
     machine.m.Memory[0x3000] = 0x78;
     machine.m.Memory[0x3001] = 0x56;
     const bool conditional = (op & 0xC7) == 0xC0 || (op & 0xC7) == 0xC2 || (op & 0xC7) == 0xC4;
-    if (conditional)
-        machine.m.Flags = ((op >> 3) & 1) ? 0x00 : 0xFF;
+    if (conditional) machine.m.Flags = ((op >> 3) & 1) ? 0x00 : 0xFF;
     DirtyRange written;
     machine.cpu().Step(written);
     int expected = 0x1000 + LengthOf(op);
-    if (mnemonic == "JMP" || mnemonic == "CALL")
-        expected = 0x1234;
-    if (mnemonic == "RET")
-        expected = 0x5678;
-    if (mnemonic == "PCHL")
-        expected = 0x9ABC;
+    if (mnemonic == "JMP" || mnemonic == "CALL") expected = 0x1234;
+    if (mnemonic == "RET") expected = 0x5678;
+    if (mnemonic == "PCHL") expected = 0x9ABC;
     EXPECT_EQ(HexPad(machine.m.PC, 4), HexPad(static_cast<std::uint64_t>(expected), 4)) << mnemonic;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllOpcodes, OpcodeLengthTest, ::testing::Range(0, 256),
-                         [](const auto &info) {
+                         [](const auto& info) {
                              return "op_" + HexPad(static_cast<std::uint64_t>(info.param), 2);
                          });
 
 struct PokedCase {
-    const char *name;
+    const char* name;
     std::initializer_list<int> bytes; // from 1000h, commented with their mnemonics
     int a;
     int flags;
@@ -771,7 +764,7 @@ const PokedCase kPokedCases[] = {
 class PokedBytesTest : public ::testing::TestWithParam<PokedCase> {};
 
 TEST_P(PokedBytesTest, RunToHltGivesRegistersFlagsAndTStates) {
-    const PokedCase &c = GetParam();
+    const PokedCase& c = GetParam();
     PokedMachine machine(c.bytes);
     const RunResult result = machine.cpu().Run({});
     EXPECT_EQ(result.Reason, StopReason::Halted);
@@ -787,7 +780,7 @@ TEST_P(PokedBytesTest, RunToHltGivesRegistersFlagsAndTStates) {
 INSTANTIATE_TEST_SUITE_P(Programs, PokedBytesTest, ::testing::ValuesIn(kPokedCases), CaseName);
 
 struct StopCase {
-    const char *name;
+    const char* name;
     std::initializer_list<int> bytes;
     int lastCompiled; // addresses past this one assembled nothing (-1: all did)
     int breakpoint;   // -1: none
@@ -872,18 +865,16 @@ const StopCase kStopCases[] = {
 class RunStopTest : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(RunStopTest, EndsOnItsStopCondition) {
-    const StopCase &c = GetParam();
+    const StopCase& c = GetParam();
     PokedMachine machine(c.bytes);
     if (c.lastCompiled >= 0)
         std::fill(machine.m.AddressLine.begin() + c.lastCompiled + 1, machine.m.AddressLine.end(),
                   kNoLine);
     BreakpointSet breakpoints;
-    if (c.breakpoint >= 0)
-        breakpoints.Add(static_cast<std::uint16_t>(c.breakpoint));
+    if (c.breakpoint >= 0) breakpoints.Add(static_cast<std::uint16_t>(c.breakpoint));
     machine.host.clockStep = 1.0; // every stretch yields
     machine.host.onYield = [&](int n) {
-        if (n != c.stopAtYield)
-            return;
+        if (n != c.stopAtYield) return;
         if (c.clearRunning)
             machine.m.Running = false;
         else
@@ -919,7 +910,7 @@ TEST(RunSession, MonitoredMemoryHearsOfTheStoresAtDisplayPaceAndAtTheEnd) {
     ASSERT_GE(machine.host.written.size(), 2u);
     // The ranges are written bytes only, in order, together all of 2000h..2FFFh.
     int next = 0x2000;
-    for (const auto &[first, last] : machine.host.written) {
+    for (const auto& [first, last] : machine.host.written) {
         EXPECT_LE(first, next);
         EXPECT_GE(last, first);
         next = last + 1;

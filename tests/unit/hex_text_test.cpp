@@ -9,7 +9,9 @@ namespace corvane {
 namespace {
 
 std::string Bool(bool value) { return value ? "true" : "false"; }
-std::string Value(std::optional<std::uint32_t> value) { return value ? std::to_string(*value) : "none"; }
+std::string Value(std::optional<std::uint32_t> value) {
+    return value ? std::to_string(*value) : "none";
+}
 
 struct HexCase {
     const char* name;
@@ -53,7 +55,8 @@ const HexCase kCases[] = {
     {"parse_hex_at_limit", [] { return Value(ParseHexDigits("FFFF", 0xFFFF)); }, "65535"},
     {"parse_hex_over_limit", [] { return Value(ParseHexDigits("100", 0xFF)); }, "none"},
     {"parse_hex_leading_zeros", [] { return Value(ParseHexDigits("000000FF", 0xFF)); }, "255"},
-    {"parse_hex_past_32_bits", [] { return Value(ParseHexDigits("100000000", 0xFFFFFFFF)); }, "none"},
+    {"parse_hex_past_32_bits", [] { return Value(ParseHexDigits("100000000", 0xFFFFFFFF)); },
+     "none"},
     {"parse_hex_empty", [] { return Value(ParseHexDigits("", 0xFF)); }, "none"},
     {"parse_hex_blank", [] { return Value(ParseHexDigits(" 1", 0xFF)); }, "none"},
     {"parse_hex_prefix", [] { return Value(ParseHexDigits("0x1", 0xFF)); }, "none"},

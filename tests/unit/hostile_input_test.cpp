@@ -106,13 +106,15 @@ class HostileProgramTest : public ::testing::TestWithParam<HostileProgram> {};
 
 TEST_P(HostileProgramTest, EndsWithItsMessage) {
     const HostileProgram& program = GetParam();
-    const fs::path path = fs::temp_directory_path() / (std::string("corvane_hostile_") + program.name + ".85");
+    const fs::path path =
+        fs::temp_directory_path() / (std::string("corvane_hostile_") + program.name + ".85");
     {
         std::ofstream file(path, std::ios::binary);
         file << program.source();
     }
     std::ostringstream out, err;
-    const int status = RunCli({"run", path.string(), "--max-steps", "200000"}, CORVANE_DATA_DIR, out, err);
+    const int status =
+        RunCli({"run", path.string(), "--max-steps", "200000"}, CORVANE_DATA_DIR, out, err);
     fs::remove(path);
     EXPECT_EQ(status, program.status) << err.str();
     if (*program.messageStart == '\0')
@@ -178,7 +180,8 @@ TEST_P(HostileInstructionSetTest, ReportsOrRuns) {
     EXPECT_NE(err.str().find(set.message), std::string::npos) << err.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(InstructionSets, HostileInstructionSetTest, ::testing::ValuesIn(kInstructionSets),
+INSTANTIATE_TEST_SUITE_P(InstructionSets, HostileInstructionSetTest,
+                         ::testing::ValuesIn(kInstructionSets),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostileInstructionSet, AllOpcodesDefinedListsNothingMissing) {
@@ -193,20 +196,21 @@ TEST(HostileInstructionSet, AllOpcodesDefinedListsNothingMissing) {
     std::ostringstream out, err;
     EXPECT_EQ(RunCli({"run", (dir / "prog.85").string()}, dir.string(), out, err), kCliHalted);
     fs::remove_all(dir);
-    EXPECT_NE(err.str().find("Missing or extra instructions ! ( )"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("Missing or extra instructions ! ( )"), std::string::npos)
+        << err.str();
 }
 
 // A stream whose every write fails, as standard output does on a full disk or a closed pipe.
 class RefusingBuffer : public std::streambuf {
 protected:
     int overflow(int) override { return traits_type::eof(); }
-    std::streamsize xsputn(const char *, std::streamsize) override { return 0; }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
 };
 
 struct LostOutputCase {
-    const char *name;
+    const char* name;
     std::vector<std::string> options; // after the command and the file
-    const char *command;
+    const char* command;
     int status;
 };
 
@@ -220,7 +224,7 @@ const LostOutputCase kLostOutputCases[] = {
 class LostOutputTest : public ::testing::TestWithParam<LostOutputCase> {};
 
 TEST_P(LostOutputTest, IsReportedAndFails) {
-    const LostOutputCase &c = GetParam();
+    const LostOutputCase& c = GetParam();
     const fs::path path =
         fs::temp_directory_path() / (std::string("corvane_lost_") + c.name + ".85");
     std::ofstream(path, std::ios::binary) << "MVI A,1\r\nHLT\r\n";
@@ -239,14 +243,14 @@ TEST_P(LostOutputTest, IsReportedAndFails) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, LostOutputTest, ::testing::ValuesIn(kLostOutputCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct HostileArguments {
-    const char *name;
+    const char* name;
     std::vector<std::string> options; // after "run FILE"
     int status;
-    const char *message; // start of standard error; empty for none
-    const char *output;  // expected somewhere on standard output; empty for none
+    const char* message; // start of standard error; empty for none
+    const char* output;  // expected somewhere on standard output; empty for none
 };
 
 const HostileArguments kArguments[] = {
@@ -287,7 +291,7 @@ const HostileArguments kArguments[] = {
 class HostileArgumentsTest : public ::testing::TestWithParam<HostileArguments> {};
 
 TEST_P(HostileArgumentsTest, AreRefusedByName) {
-    const HostileArguments &c = GetParam();
+    const HostileArguments& c = GetParam();
     const fs::path path =
         fs::temp_directory_path() / (std::string("corvane_args_") + c.name + ".85");
     std::ofstream(path, std::ios::binary) << "HLT\r\n";
@@ -307,7 +311,7 @@ TEST_P(HostileArgumentsTest, AreRefusedByName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, HostileArgumentsTest, ::testing::ValuesIn(kArguments),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace corvane

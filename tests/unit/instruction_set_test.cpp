@@ -46,9 +46,12 @@ TEST(RealInstructionSet, LoadsWithTheFinishedMessage) {
 TEST(RealInstructionSet, LeavesExactlyTheTenUndefinedOpcodesEmpty) {
     std::vector<int> undefined;
     for (int op = 0; op < 256; ++op)
-        if (RealInstructionSet().MnemonicOf[static_cast<std::size_t>(op)].empty()) undefined.push_back(op);
-    EXPECT_EQ(undefined, (std::vector<int>{0x08, 0x10, 0x18, 0x28, 0x38, 0xCB, 0xD9, 0xDD, 0xED, 0xFD}));
-    for (int op : undefined) EXPECT_EQ(RealInstructionSet().TStatesOf[static_cast<std::size_t>(op)], 0) << op;
+        if (RealInstructionSet().MnemonicOf[static_cast<std::size_t>(op)].empty())
+            undefined.push_back(op);
+    EXPECT_EQ(undefined,
+              (std::vector<int>{0x08, 0x10, 0x18, 0x28, 0x38, 0xCB, 0xD9, 0xDD, 0xED, 0xFD}));
+    for (int op : undefined)
+        EXPECT_EQ(RealInstructionSet().TStatesOf[static_cast<std::size_t>(op)], 0) << op;
 }
 
 // Opcode families by their encoding, each with the 8085's T-state count.
@@ -117,11 +120,11 @@ struct PatternCase {
 };
 
 const PatternCase kPatternCases[] = {
-    {"mvi_a", 0x3E, "MVI", "A", "8"},     {"lxi_sp", 0x31, "LXI", "SP", "16"},
-    {"jmp", 0xC3, "JMP", "AD", ""},       {"call", 0xCD, "CALL", "AD", ""},
-    {"lda", 0x3A, "LDA", "AD", ""},       {"push_psw", 0xF5, "PUSH", "PSW", ""},
-    {"mov_m_a", 0x77, "MOV", "M", "A"},   {"out", 0xD3, "OUT", "8", ""},
-    {"nop", 0x00, "NOP", "", ""},         {"ani", 0xE6, "ANI", "8", ""},
+    {"mvi_a", 0x3E, "MVI", "A", "8"},   {"lxi_sp", 0x31, "LXI", "SP", "16"},
+    {"jmp", 0xC3, "JMP", "AD", ""},     {"call", 0xCD, "CALL", "AD", ""},
+    {"lda", 0x3A, "LDA", "AD", ""},     {"push_psw", 0xF5, "PUSH", "PSW", ""},
+    {"mov_m_a", 0x77, "MOV", "M", "A"}, {"out", 0xD3, "OUT", "8", ""},
+    {"nop", 0x00, "NOP", "", ""},       {"ani", 0xE6, "ANI", "8", ""},
 };
 
 class RealPatternsTest : public ::testing::TestWithParam<PatternCase> {};
@@ -202,7 +205,9 @@ TEST(ParseInstructionSet, TwoBlanksAfterMnemonicLeaveFirstPatternEmpty) {
 
 TEST(ParseInstructionSet, FieldsAreTrimmedAndTStatesReadUpToTheFirstNonDigit) {
     InstructionSet table;
-    ASSERT_TRUE(ParseInstructionSet("  C3 , JMP AD ,  10 cycles, more\r\n3E,MVI A   8,7x\n", "f", table).ok);
+    ASSERT_TRUE(
+        ParseInstructionSet("  C3 , JMP AD ,  10 cycles, more\r\n3E,MVI A   8,7x\n", "f", table)
+            .ok);
     EXPECT_EQ(table.MnemonicOf[0xC3], "JMP");
     EXPECT_EQ(table.OperandOf[0xC3][0], "AD");
     EXPECT_EQ(table.TStatesOf[0xC3], 10);
@@ -212,7 +217,9 @@ TEST(ParseInstructionSet, FieldsAreTrimmedAndTStatesReadUpToTheFirstNonDigit) {
 
 TEST(ParseInstructionSet, LaterLineOverwritesButKeepsOperandsWhenItHasNone) {
     InstructionSet table;
-    ASSERT_TRUE(ParseInstructionSet("3E,MVI A 8,7\r\n3E,FOO,9\r\n06,MVI B 8,7\r\n06,BAR C,3\r\n", "f", table).ok);
+    ASSERT_TRUE(ParseInstructionSet("3E,MVI A 8,7\r\n3E,FOO,9\r\n06,MVI B 8,7\r\n06,BAR C,3\r\n",
+                                    "f", table)
+                    .ok);
     EXPECT_EQ(table.MnemonicOf[0x3E], "FOO");
     EXPECT_EQ(table.OperandOf[0x3E][0], "A");
     EXPECT_EQ(table.OperandOf[0x3E][1], "8");
@@ -225,11 +232,11 @@ TEST(ParseInstructionSet, LaterLineOverwritesButKeepsOperandsWhenItHasNone) {
 
 // The real file written other ways: each must give the same table.
 struct SpellingCase {
-    const char *name;
+    const char* name;
     std::string (*rewrite)(std::string text);
 };
 
-std::string ReplaceAll(std::string text, const std::string &from, const std::string &to) {
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos;
          at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -265,7 +272,7 @@ TEST_P(SpellingTest, GivesTheSameTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SpellingTest, ::testing::ValuesIn(kSpellingCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParseInstructionSet, CrOnlyLinesAreCountedInMessages) {
     InstructionSet table;
@@ -278,8 +285,7 @@ TEST(ParseInstructionSet, CrOnlyLinesAreCountedInMessages) {
 std::string PaddedTo(std::size_t size) {
     std::string text = RealInstructionSetText();
     const std::string filler = "; " + std::string(60, '-') + "\r\n";
-    while (text.size() + filler.size() <= size)
-        text += filler;
+    while (text.size() + filler.size() <= size) text += filler;
     text += ";" + std::string(size - text.size() - 1, '-');
     return text;
 }
@@ -326,9 +332,11 @@ TEST_P(MalformedInstructionSetTest, FailsNamingFileLineAndFault) {
     const auto result = ParseInstructionSet(GetParam().text, "bad.dat", table);
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.fatalMessage.find("bad.dat"), std::string::npos) << result.fatalMessage;
-    EXPECT_NE(result.fatalMessage.find("line " + std::to_string(GetParam().line)), std::string::npos)
+    EXPECT_NE(result.fatalMessage.find("line " + std::to_string(GetParam().line)),
+              std::string::npos)
         << result.fatalMessage;
-    EXPECT_NE(Lower(result.fatalMessage).find(GetParam().complaint), std::string::npos) << result.fatalMessage;
+    EXPECT_NE(Lower(result.fatalMessage).find(GetParam().complaint), std::string::npos)
+        << result.fatalMessage;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, MalformedInstructionSetTest, ::testing::ValuesIn(kMalformedCases),
@@ -347,7 +355,8 @@ TEST(LoadInstructionSet, MalformedFileNamesItsPath) {
 }
 
 TEST(LoadInstructionSet, MissingFileGivesNotFoundWithThePath) {
-    const std::string path = (std::filesystem::temp_directory_path() / "corvane_absent" / "InstSet.Dat").string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "corvane_absent" / "InstSet.Dat").string();
     InstructionSet table;
     RecordingHost host;
     const auto result = LoadInstructionSet(path, table, host);

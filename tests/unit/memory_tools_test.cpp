@@ -15,7 +15,8 @@ struct Machine {
     Machine() { m.NeedsCompile = false; }
     std::vector<int> Bytes(int from, int count) const {
         std::vector<int> bytes;
-        for (int i = 0; i < count; ++i) bytes.push_back(m.Memory[static_cast<std::size_t>(from + i)]);
+        for (int i = 0; i < count; ++i)
+            bytes.push_back(m.Memory[static_cast<std::size_t>(from + i)]);
         return bytes;
     }
 };
@@ -26,8 +27,8 @@ struct FillCase {
     const char* end;
     const char* data;
     bool accepted;
-    int value;      // every byte of 2000h..200Fh when accepted
-    int bytesSet;   // how many bytes from 2000h got the value
+    int value;    // every byte of 2000h..200Fh when accepted
+    int bytesSet; // how many bytes from 2000h got the value
 };
 
 const FillCase kFills[] = {
@@ -51,7 +52,9 @@ TEST_P(FillTest, FillsOrRefuses) {
     EXPECT_EQ(FillMemoryBlock(machine.m, c.start, c.end, c.data), c.accepted);
     EXPECT_EQ(machine.m.NeedsCompile, c.accepted);
     for (int i = 0; i < 17; ++i)
-        EXPECT_EQ(machine.m.Memory[static_cast<std::size_t>(0x2000 + i)], i < c.bytesSet ? c.value : 0x77) << i;
+        EXPECT_EQ(machine.m.Memory[static_cast<std::size_t>(0x2000 + i)],
+                  i < c.bytesSet ? c.value : 0x77)
+            << i;
     EXPECT_EQ(machine.m.Memory[0x1FFF], 0x77);
 }
 
@@ -60,12 +63,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, FillTest, ::testing::ValuesIn(kFills),
 
 TEST(CopyTest, OverlappingCopiesActAsThroughABuffer) {
     Machine down;
-    for (int i = 0; i < 4; ++i) down.m.Memory[static_cast<std::size_t>(0x1000 + i)] = static_cast<std::uint8_t>(i + 1);
+    for (int i = 0; i < 4; ++i)
+        down.m.Memory[static_cast<std::size_t>(0x1000 + i)] = static_cast<std::uint8_t>(i + 1);
     ASSERT_TRUE(CopyMemoryBlock(down.m, "1000", "1003", "1002"));
     EXPECT_EQ(down.Bytes(0x1000, 6), (std::vector<int>{1, 2, 1, 2, 3, 4}));
 
     Machine up;
-    for (int i = 0; i < 4; ++i) up.m.Memory[static_cast<std::size_t>(0x1000 + i)] = static_cast<std::uint8_t>(i + 1);
+    for (int i = 0; i < 4; ++i)
+        up.m.Memory[static_cast<std::size_t>(0x1000 + i)] = static_cast<std::uint8_t>(i + 1);
     ASSERT_TRUE(CopyMemoryBlock(up.m, "1000", "1003", "0ffe"));
     EXPECT_EQ(up.Bytes(0x0FFE, 6), (std::vector<int>{1, 2, 3, 4, 3, 4}));
     EXPECT_TRUE(up.m.NeedsCompile);
@@ -90,7 +95,8 @@ TEST(CopyTest, RefusalsChangeNothing) {
     for (const auto& args : refused) {
         Machine machine;
         machine.m.Memory[0x1000] = 0x42;
-        EXPECT_FALSE(CopyMemoryBlock(machine.m, args[0], args[1], args[2])) << args[0] << args[1] << args[2];
+        EXPECT_FALSE(CopyMemoryBlock(machine.m, args[0], args[1], args[2]))
+            << args[0] << args[1] << args[2];
         EXPECT_FALSE(machine.m.NeedsCompile);
         EXPECT_EQ(machine.m.Memory[0xFFFD], 0);
     }
@@ -108,12 +114,15 @@ std::vector<std::string> Texts(const std::vector<PrintLine>& lines) {
 
 TEST(PrintoutTest, ProgramListingLineForLine) {
     const auto lines = ProgramPrintout("", "MVI A,5\r\nHLT\r\n");
-    EXPECT_EQ(Texts(lines), (std::vector<std::string>{"Source code listing for <Unnamed Program>", "", "MVI A,5",
-                                                      "HLT", "", "", "--- Corvane by Tolbrin ---"}));
+    EXPECT_EQ(Texts(lines),
+              (std::vector<std::string>{"Source code listing for <Unnamed Program>", "", "MVI A,5",
+                                        "HLT", "", "", "--- Corvane by Tolbrin ---"}));
     EXPECT_TRUE(lines[0].heading);
     EXPECT_FALSE(lines[2].heading);
-    EXPECT_EQ(ProgramPrintout("/home/t/a.85", "NOP")[0].text, "Source code listing for /home/t/a.85");
-    EXPECT_EQ(Texts(ProgramPrintout("x", "NOP")).size(), 5u); // no trailing break, no extra empty line
+    EXPECT_EQ(ProgramPrintout("/home/t/a.85", "NOP")[0].text,
+              "Source code listing for /home/t/a.85");
+    EXPECT_EQ(Texts(ProgramPrintout("x", "NOP")).size(),
+              5u); // no trailing break, no extra empty line
 }
 
 TEST(PrintoutTest, MachineStateWithDumpNearTheTopOfMemory) {
@@ -133,12 +142,12 @@ TEST(PrintoutTest, MachineStateWithDumpNearTheTopOfMemory) {
     m.Memory[0x1001] = 0xAB;
     m.Memory[0xFFFF] = 0xCD;
     const auto lines = MachineStatePrintout(m);
-    EXPECT_EQ(Texts(lines), (std::vector<std::string>{
-                                "Program output for prog.85", "", "Register contents",
-                                " A: 12 45 :Flags (S=0 Z=1 AC=0 P=1 CY=1)", " B: B0 0C :C", " D: 00 00 :E",
-                                " H: 00 1F :L", "SP: FFF0", "PC: 1003", "", "RAM contents",
-                                "1000:00 FFFE:00 ", "1001:AB FFFF:CD ", "1002:00         ", "",
-                                "--- Corvane by Tolbrin ---"}));
+    EXPECT_EQ(Texts(lines),
+              (std::vector<std::string>{"Program output for prog.85", "", "Register contents",
+                                        " A: 12 45 :Flags (S=0 Z=1 AC=0 P=1 CY=1)", " B: B0 0C :C",
+                                        " D: 00 00 :E", " H: 00 1F :L", "SP: FFF0", "PC: 1003", "",
+                                        "RAM contents", "1000:00 FFFE:00 ", "1001:AB FFFF:CD ",
+                                        "1002:00         ", "", "--- Corvane by Tolbrin ---"}));
     EXPECT_TRUE(lines[2].heading);
     EXPECT_TRUE(lines[10].heading);
     EXPECT_FALSE(lines[3].heading);

@@ -78,8 +78,9 @@ INSTANTIATE_TEST_SUITE_P(Times, CompileOnlyTest, ::testing::ValuesIn(kCompileOnl
 TEST(Simulate, RunsToHltAndReportsIt) {
     Machine machine("MVI A,5\r\nHLT\r\n");
     machine.Simulate(SimulationMode::CompileAndRun);
-    EXPECT_EQ(machine.host.progress, (Strings{"Compiling code ...", "Compiled successfully",
-                                              "Running program from address 1000 ...", "Execution finished"}));
+    EXPECT_EQ(machine.host.progress,
+              (Strings{"Compiling code ...", "Compiled successfully",
+                       "Running program from address 1000 ...", "Execution finished"}));
     EXPECT_EQ(machine.host.LastStatus(), "Execution finished");
     EXPECT_NE(std::find(machine.host.status.begin(), machine.host.status.end(), "Running ..."),
               machine.host.status.end());
@@ -93,14 +94,16 @@ TEST(Simulate, RunsToHltAndReportsIt) {
 
     // An unchanged program runs again without assembling.
     machine.Simulate(SimulationMode::CompileAndRun);
-    EXPECT_EQ(machine.host.progress, (Strings{"Running program from address 1000 ...", "Execution finished"}));
+    EXPECT_EQ(machine.host.progress,
+              (Strings{"Running program from address 1000 ...", "Execution finished"}));
     EXPECT_EQ(machine.m.TStates, 12);
 }
 
 TEST(Simulate, ProgramWithoutCodeHasNothingToExecute) {
     Machine machine("; only a comment\r\n");
     machine.Simulate(SimulationMode::CompileAndRun);
-    EXPECT_EQ(machine.host.progress, (Strings{"Compiling code ...", "Compiled successfully", "No code to execute !"}));
+    EXPECT_EQ(machine.host.progress,
+              (Strings{"Compiling code ...", "Compiled successfully", "No code to execute !"}));
     EXPECT_EQ(machine.host.LastStatus(), "No code to execute !");
     EXPECT_EQ(machine.host.beeps, 0);
     EXPECT_EQ(machine.host.captions, (Strings{"Stop", "Close"}));
@@ -121,20 +124,23 @@ TEST(Simulate, RuntimeErrorIsReportedWithABeep) {
 TEST(Simulate, BreakpointSuspendsAndHidesTheWindowThenRunResumes) {
     Machine machine(kBreakProgram);
     machine.Simulate(SimulationMode::CompileAndRun);
-    EXPECT_EQ(machine.host.progress, (Strings{"Compiling code ...", "Compiled successfully",
-                                              "Running program from address 1000 ...", "Breakpoint encountered"}));
+    EXPECT_EQ(machine.host.progress,
+              (Strings{"Compiling code ...", "Compiled successfully",
+                       "Running program from address 1000 ...", "Breakpoint encountered"}));
     EXPECT_EQ(machine.host.LastStatus(), "Breakpoint encountered - execution paused");
     EXPECT_EQ(machine.host.hides, 1);
     EXPECT_TRUE(machine.m.Running);
     EXPECT_TRUE(machine.m.BreakpointHit);
     EXPECT_TRUE(machine.host.readOnly);
-    EXPECT_EQ(machine.host.selections, (std::vector<Range>{{17, 9}})); // the line of the next instruction
+    EXPECT_EQ(machine.host.selections,
+              (std::vector<Range>{{17, 9}})); // the line of the next instruction
     EXPECT_EQ(machine.m.A(), 1);
     EXPECT_EQ(machine.m.PC, 0x1002);
     EXPECT_EQ(machine.host.captions.back(), "Close");
 
     machine.Simulate(SimulationMode::CompileAndRun);
-    EXPECT_EQ(machine.host.progress, (Strings{"Resuming program from address 1002 ...", "Execution finished"}));
+    EXPECT_EQ(machine.host.progress,
+              (Strings{"Resuming program from address 1002 ...", "Execution finished"}));
     EXPECT_EQ(machine.m.A(), 2);
     EXPECT_EQ(machine.m.TStates, 7 + 7 + 5); // the count goes on across the resumption
     EXPECT_EQ(machine.host.hides, 1);
@@ -154,8 +160,9 @@ TEST(Simulate, EditedSuspendedProgramIsAssembledAndRestarted) {
     ASSERT_TRUE(machine.m.Running);
     machine.m.NeedsCompile = true;
     machine.Simulate(SimulationMode::CompileAndRun);
-    EXPECT_EQ(machine.host.progress, (Strings{"Compiling code ...", "Compiled successfully",
-                                              "Running program from address 1000 ...", "Breakpoint encountered"}));
+    EXPECT_EQ(machine.host.progress,
+              (Strings{"Compiling code ...", "Compiled successfully",
+                       "Running program from address 1000 ...", "Breakpoint encountered"}));
     EXPECT_EQ(machine.m.TStates, 7);
 }
 
@@ -178,8 +185,9 @@ TEST(Simulate, PauseSuspendsAndRunResumesWithTheCountGoingOn) {
     const std::int64_t stretch = static_cast<std::int64_t>(kInstructionsPerClockCheck);
     machine.host.onYield = [&](int n) { machine.m.StopRequested = n == 3; };
     machine.Simulate(SimulationMode::CompileAndRun);
-    EXPECT_EQ(machine.host.progress, (Strings{"Compiling code ...", "Compiled successfully",
-                                              "Running program from address 1000 ...", "Execution paused"}));
+    EXPECT_EQ(machine.host.progress,
+              (Strings{"Compiling code ...", "Compiled successfully",
+                       "Running program from address 1000 ...", "Execution paused"}));
     EXPECT_EQ(machine.host.LastStatus(), "Execution paused");
     EXPECT_TRUE(machine.m.Running);
     EXPECT_FALSE(machine.m.BreakpointHit);
@@ -192,7 +200,8 @@ TEST(Simulate, PauseSuspendsAndRunResumesWithTheCountGoingOn) {
     // Resumed: one yield before the loop, then a pause after another stretch.
     machine.host.onYield = [&](int n) { machine.m.StopRequested = n == 5; };
     machine.Simulate(SimulationMode::CompileAndRun);
-    EXPECT_EQ(machine.host.progress, (Strings{"Resuming program from address 1000 ...", "Execution paused"}));
+    EXPECT_EQ(machine.host.progress,
+              (Strings{"Resuming program from address 1000 ...", "Execution paused"}));
     EXPECT_EQ(machine.host.captions, (Strings{"Stop", "Pause", "Close", "Pause", "Close"}));
     EXPECT_EQ(machine.m.TStates, 2 * stretch * 10);
     EXPECT_TRUE(machine.m.Running);
@@ -215,7 +224,9 @@ TEST(Simulate, StopDuringAssemblyHaltsTheCompiler) {
 
 TEST(Simulate, StopAfterTheAssemblersLastPollPausesAfterTheFirstInstruction) {
     Machine machine("MVI A,1\r\nMVI A,2\r\nHLT\r\n");
-    machine.host.onYield = [&](int n) { machine.m.StopRequested = machine.m.StopRequested || n == 1; };
+    machine.host.onYield = [&](int n) {
+        machine.m.StopRequested = machine.m.StopRequested || n == 1;
+    };
     machine.Simulate(SimulationMode::CompileAndRun);
     EXPECT_EQ(machine.host.progress.back(), "Execution paused");
     EXPECT_EQ(machine.m.A(), 1);
@@ -278,8 +289,9 @@ TEST(StepProgram, FirstStepOnlyCompilesThenStepsRunToHlt) {
     Step(machine);
     EXPECT_FALSE(machine.m.Running);
     EXPECT_EQ(machine.host.LastStatus(), "Finished running in step mode");
-    EXPECT_EQ(machine.host.messages,
-              (Strings{"Program halted|Execution of the program halted normally (HLT instruction)"}));
+    EXPECT_EQ(
+        machine.host.messages,
+        (Strings{"Program halted|Execution of the program halted normally (HLT instruction)"}));
     EXPECT_FALSE(machine.m.StepMode);
     EXPECT_FALSE(machine.host.readOnly);
     EXPECT_EQ(machine.host.selections.back(), (Range{-1, 0}));
@@ -306,8 +318,10 @@ TEST(StepProgram, RuntimeErrorEndsTheProgramWithItsOwnTitle) {
     Step(machine);
     EXPECT_FALSE(machine.m.Running);
     EXPECT_EQ(machine.host.LastStatus(), "Finished running in step mode");
-    EXPECT_EQ(machine.host.messages,
-              (Strings{"Program halted (error)|Runtime error : Missing HLT. Uncompiled address reached"}));
+    EXPECT_EQ(
+        machine.host.messages,
+        (Strings{
+            "Program halted (error)|Runtime error : Missing HLT. Uncompiled address reached"}));
     EXPECT_FALSE(machine.m.StepMode);
     EXPECT_FALSE(machine.host.readOnly);
 }
@@ -329,12 +343,14 @@ TEST(StepProgram, RestartsAfterAnEndedProgram) {
 TEST(StepProgram, StartsAfreshAfterARunThatEndedInError) {
     // The first run stores 1 at 2000h and jumps off the program; the next one finds the 1 and
     // halts normally.
-    Machine machine("LDA 2000H\r\nORA A\r\nJNZ DONE\r\nMVI A,1\r\nSTA 2000H\r\nJMP 3000H\r\nDONE: HLT\r\n");
+    Machine machine(
+        "LDA 2000H\r\nORA A\r\nJNZ DONE\r\nMVI A,1\r\nSTA 2000H\r\nJMP 3000H\r\nDONE: HLT\r\n");
     machine.Simulate(SimulationMode::CompileAndRun);
     ASSERT_EQ(machine.m.RuntimeErrorText, "Missing HLT. Uncompiled address reached");
     for (int i = 0; i < 4 && machine.host.messages.empty(); ++i) Step(machine);
-    EXPECT_EQ(machine.host.messages,
-              (Strings{"Program halted|Execution of the program halted normally (HLT instruction)"}));
+    EXPECT_EQ(
+        machine.host.messages,
+        (Strings{"Program halted|Execution of the program halted normally (HLT instruction)"}));
     EXPECT_EQ(machine.m.TStates, 13 + 4 + 10 + 5);
 }
 
@@ -366,7 +382,8 @@ TEST(RunProgram, AfterStepsLeavesStepModeAndResumes) {
     RunProgram(machine.m, machine.host);
     EXPECT_FALSE(machine.m.StepMode);
     EXPECT_EQ(machine.m.Mode, SimulationMode::CompileAndRun);
-    EXPECT_EQ(machine.host.progress, (Strings{"Resuming program from address 1002 ...", "Execution finished"}));
+    EXPECT_EQ(machine.host.progress,
+              (Strings{"Resuming program from address 1002 ...", "Execution finished"}));
     EXPECT_EQ(machine.m.Reg[kRegB], 2);
     EXPECT_EQ(machine.m.TStates, 7 + 7 + 5);
     EXPECT_FALSE(machine.host.readOnly);

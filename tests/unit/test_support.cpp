@@ -40,10 +40,11 @@ Machine::Machine(const std::string& source) {
 
 bool Machine::Assemble() {
     // Yields and Stop as the simulation's compile step has them, so that tests can press Stop.
-    const AssembledProgram program = AssembleProgram(host.text, RealInstructionSet(), m.StartAddress, [this] {
-        host.Yield();
-        return !m.StopRequested;
-    });
+    const AssembledProgram program =
+        AssembleProgram(host.text, RealInstructionSet(), m.StartAddress, [this] {
+            host.Yield();
+            return !m.StopRequested;
+        });
     LoadProgram(m, program);
     return program.ok();
 }

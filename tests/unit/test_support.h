@@ -33,10 +33,10 @@ public:
     std::vector<std::pair<int, int>> selections; // (-1, 0) records a cleared selection
     std::vector<std::string> messages;           // "title|text"
     std::vector<std::string> captions;
-    std::vector<std::pair<int, int>> written; // MemoryWritten ranges: first, last address
-    std::vector<std::pair<bool, bool>> monitorChecks;  // memory, registers
-    int registerRedraws = 0;    // ShowRegisters(false)
-    int runRegisterRedraws = 0; // ShowRegisters(true)
+    std::vector<std::pair<int, int>> written;         // MemoryWritten ranges: first, last address
+    std::vector<std::pair<bool, bool>> monitorChecks; // memory, registers
+    int registerRedraws = 0;                          // ShowRegisters(false)
+    int runRegisterRedraws = 0;                       // ShowRegisters(true)
     int rebuilds = 0;
     int yields = 0;
     int beeps = 0;
@@ -62,14 +62,18 @@ public:
         text += "\r\n";
         ++editorLineBreaks;
     }
-    void SelectEditorRange(int start, int length) override { selections.emplace_back(start, length); }
+    void SelectEditorRange(int start, int length) override {
+        selections.emplace_back(start, length);
+    }
     void ClearEditorSelection() override { selections.emplace_back(-1, 0); }
     void SetEditorReadOnly(bool value) override { readOnly = value; }
     void AppendProgress(std::string_view line) override { progress.emplace_back(line); }
     void ClearProgress() override { progress.clear(); }
     void SetStatusText(std::string_view value) override { status.emplace_back(value); }
     void SetTStateText(std::string_view value) override { tstateText = value; }
-    void MemoryWritten(const DirtyRange& range) override { written.emplace_back(range.First, range.Last); }
+    void MemoryWritten(const DirtyRange& range) override {
+        written.emplace_back(range.First, range.Last);
+    }
     void ShowRegisters(bool duringRun) override {
         ++(duringRun ? runRegisterRedraws : registerRedraws);
         if (duringRun && onRunRedraw) onRunRedraw();
@@ -90,9 +94,10 @@ public:
         monitorChecks.emplace_back(memory, registers);
     }
     double ClockSeconds() override {
-        const double value = clockReads < clock.size()
-                                 ? clock[clockReads]
-                                 : clock.back() + clockStep * static_cast<double>(clockReads - clock.size() + 1);
+        const double value =
+            clockReads < clock.size()
+                ? clock[clockReads]
+                : clock.back() + clockStep * static_cast<double>(clockReads - clock.size() + 1);
         ++clockReads;
         return value;
     }

@@ -1,6 +1,6 @@
 // frmRun, the simulation window: the message list, the two monitoring check boxes and the one
-// button, whose action and caption follow the simulation's phase. It performs no simulation itself: each time it is
-// shown it calls the simulation it was given, after it has become visible.
+// button, whose action and caption follow the simulation's phase. It performs no simulation itself:
+// each time it is shown it calls the simulation it was given, after it has become visible.
 #pragma once
 
 #include <functional>

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTextBlock>
@@ -14,7 +15,6 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
-#include <QMenu>
 #include <QtTest>
 
 #include "app/main_window.h"
@@ -33,7 +33,7 @@ namespace {
 class RecordingPrintSink : public PrintSink {
 public:
     explicit RecordingPrintSink(QList<std::vector<PrintLine>>& jobs) : m_jobs(jobs) {}
-    PrintOutcome Print(const std::vector<PrintLine> &lines) override {
+    PrintOutcome Print(const std::vector<PrintLine>& lines) override {
         m_jobs << lines;
         return {true, QStringLiteral("Office laser %1").arg(m_jobs.size()), false};
     }
@@ -167,9 +167,9 @@ void CommandsTest::tabIndentsAndEditsInvalidate() {
 void CommandsTest::toolbarsByTag() {
     startUp();
     // Each button is the menu's own action: one command, one enabled state, one shortcut.
-    const QStringList buttons1 = {"mnuNew",     "mnuOpen", "mnuSave", "mnuCut",  "mnuCopy",
-                                  "mnuPaste",   "mnuCompile", "mnuRun", "mnuStep", "mnuHalt",
-                                  "mnuInsBrk",  "mnuExit"};
+    const QStringList buttons1 = {"mnuNew",  "mnuOpen",  "mnuSave",    "mnuCut",
+                                  "mnuCopy", "mnuPaste", "mnuCompile", "mnuRun",
+                                  "mnuStep", "mnuHalt",  "mnuInsBrk",  "mnuExit"};
     const QStringList buttons2 = {"mnuMemCols", "mnuMemFill", "mnuMemCopy", "mnuReset"};
     QStringList found1, found2;
     for (QAction* a : window->toolBar()->actions())
@@ -182,7 +182,8 @@ void CommandsTest::toolbarsByTag() {
         if (!a->isSeparator()) QVERIFY2(inAMenu(a), qPrintable(a->objectName()));
     QCOMPARE(action("mnuStep")->toolTip(), QStringLiteral("Run next line (F8)"));
     QCOMPARE(action("mnuInsBrk")->toolTip(),
-             QStringLiteral("Inserts a breakpoint (;BREAK). Make sure the cursor is at the end or beginning of a line."));
+             QStringLiteral("Inserts a breakpoint (;BREAK). Make sure the cursor is at the end or "
+                            "beginning of a line."));
     QCOMPARE(action("mnuMemCopy")->toolTip(), QStringLiteral("Copy memory block"));
 
     // The shared "copy" tag: the main toolbar copies the editor's selection, the memory toolbar
@@ -234,8 +235,9 @@ void CommandsTest::printsBothPrintouts() {
     window->txtCode()->setPlainText("MVI A,12H\nHLT\n");
     action("mnuPrintCode")->trigger();
     QCOMPARE(jobs.size(), 1);
-    QCOMPARE(Texts(jobs[0]), (QStringList{"Source code listing for <Unnamed Program>", "", "MVI A,12H", "HLT", "",
-                                          "", "--- Corvane by Tolbrin ---"}));
+    QCOMPARE(Texts(jobs[0]),
+             (QStringList{"Source code listing for <Unnamed Program>", "", "MVI A,12H", "HLT", "",
+                          "", "--- Corvane by Tolbrin ---"}));
     QVERIFY(jobs[0][0].heading);
     // Status panel 1 names the printer each job went to.
     QCOMPARE(window->statusPanelText(1), QStringLiteral("Printed to Office laser 1"));
@@ -257,16 +259,16 @@ void CommandsTest::printsBothPrintouts() {
 void CommandsTest::readmeShowsTheGuideInItsOwnWindow() {
     startUp();
     QCOMPARE(action("mnuReadme")->shortcut(), QKeySequence(Qt::Key_F1));
-    QVERIFY(window->findChild<ReadmeWindow *>() == nullptr); // created on first use
+    QVERIFY(window->findChild<ReadmeWindow*>() == nullptr); // created on first use
     QTest::keyClick(window.get(), Qt::Key_F1);
-    ReadmeWindow *readme = window->findChild<ReadmeWindow *>();
+    ReadmeWindow* readme = window->findChild<ReadmeWindow*>();
     QVERIFY(readme != nullptr);
     QVERIFY(readme->isVisible());
     QVERIFY(!readme->isModal());
     QCOMPARE(readme->windowTitle(), QStringLiteral("Corvane user guide"));
     QVERIFY(readme->width() >= 500 && readme->height() >= 400);
     // The guide itself, its title set as a heading.
-    const QTextDocument *guide = readme->txtReadme()->document();
+    const QTextDocument* guide = readme->txtReadme()->document();
     QCOMPARE(guide->firstBlock().text(), QStringLiteral("Corvane user guide"));
     QCOMPARE(guide->firstBlock().blockFormat().headingLevel(), 1);
     QVERIFY(guide->toPlainText().contains("Writing a program"));
@@ -278,7 +280,7 @@ void CommandsTest::readmeShowsTheGuideInItsOwnWindow() {
     readme->hide();
     action("mnuReadme")->trigger();
     QVERIFY(readme->isVisible());
-    QCOMPARE(window->findChildren<ReadmeWindow *>(), QList<ReadmeWindow *>{readme});
+    QCOMPARE(window->findChildren<ReadmeWindow*>(), QList<ReadmeWindow*>{readme});
 }
 
 void CommandsTest::readmeRtfHoldsTheSameGuide() {
@@ -291,11 +293,10 @@ void CommandsTest::readmeRtfHoldsTheSameGuide() {
     QCOMPARE(rtf.count(u'{') - rtf.count("\\{"), rtf.count(u'}') - rtf.count("\\}"));
 
     ReadmeWindow readme;
-    const QTextDocument *guide = readme.txtReadme()->document();
+    const QTextDocument* guide = readme.txtReadme()->document();
     int blocks = 0;
     for (QTextBlock block = guide->firstBlock(); block.isValid(); block = block.next()) {
-        if (block.text().isEmpty())
-            continue;
+        if (block.text().isEmpty()) continue;
         ++blocks;
         if (block.blockFormat().headingLevel() > 0)
             QVERIFY2(
@@ -323,8 +324,12 @@ void CommandsTest::resizeRules() {
     QCOMPARE(window->txtCode()->height() - editorHeight, 150);
     // Both reach down to the status bar.
     const int statusTop = window->statusBar()->mapTo(window.get(), QPoint(0, 0)).y();
-    QVERIFY(statusTop - window->grdMem()->mapTo(window.get(), QPoint(0, window->grdMem()->height())).y() < 8);
-    QVERIFY(statusTop - window->txtCode()->mapTo(window.get(), QPoint(0, window->txtCode()->height())).y() < 8);
+    QVERIFY(statusTop -
+                window->grdMem()->mapTo(window.get(), QPoint(0, window->grdMem()->height())).y() <
+            8);
+    QVERIFY(statusTop -
+                window->txtCode()->mapTo(window.get(), QPoint(0, window->txtCode()->height())).y() <
+            8);
 }
 
 QTEST_MAIN(CommandsTest)

@@ -47,8 +47,8 @@ public:
     }
     bool mounted() const { return m_mounted; }
     void remountReadOnly() {
-        m_mounted = ::mount("tmpfs", m_path.toLocal8Bit().constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
-                            "size=64k") == 0;
+        m_mounted = ::mount("tmpfs", m_path.toLocal8Bit().constData(), "tmpfs",
+                            MS_REMOUNT | MS_RDONLY, "size=64k") == 0;
     }
 
 private:
@@ -292,13 +292,16 @@ void FilesTest::encodingsSurviveARoundTrip_data() {
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QByteArray>("saved");
-    QTest::newRow("latin1_stays_latin1") << QByteArray("; caf\xe9\r\nHLT\r\n") << QString("; café\nHLT\n")
-                                         << QString() << QByteArray("; caf\xe9\r\nHLT\r\n");
-    QTest::newRow("utf8_stays_utf8") << QByteArray("; \xe2\x86\x92 A\nHLT\n") << QString("; → A\nHLT\n")
-                                     << QString() << QByteArray("; \xe2\x86\x92 A\r\nHLT\r\n");
+    QTest::newRow("latin1_stays_latin1")
+        << QByteArray("; caf\xe9\r\nHLT\r\n") << QString("; café\nHLT\n") << QString()
+        << QByteArray("; caf\xe9\r\nHLT\r\n");
+    QTest::newRow("utf8_stays_utf8")
+        << QByteArray("; \xe2\x86\x92 A\nHLT\n") << QString("; → A\nHLT\n") << QString()
+        << QByteArray("; \xe2\x86\x92 A\r\nHLT\r\n");
     // A character Latin-1 cannot hold turns a Latin-1 file into UTF-8 rather than losing it.
-    QTest::newRow("latin1_needing_utf8") << QByteArray("; \xe9\r\n") << QString("; é\n") << QString("→")
-                                         << QByteArray("\xe2\x86\x92; \xc3\xa9\r\n");
+    QTest::newRow("latin1_needing_utf8")
+        << QByteArray("; \xe9\r\n") << QString("; é\n") << QString("→")
+        << QByteArray("\xe2\x86\x92; \xc3\xa9\r\n");
 }
 
 void FilesTest::encodingsSurviveARoundTrip() {
@@ -332,7 +335,8 @@ void FilesTest::failedSavesKeepTextAndFile() {
     std::unique_ptr<ScratchMount> mount;
     if (place != "vanished") {
         mount = std::make_unique<ScratchMount>(folder, "size=64k");
-        if (!mount->mounted()) QSKIP("mounting a small tmpfs needs privileges this machine does not give");
+        if (!mount->mounted())
+            QSKIP("mounting a small tmpfs needs privileges this machine does not give");
     } else {
         QVERIFY(QDir().mkpath(folder));
     }
@@ -416,14 +420,16 @@ void FilesTest::closingAsksFirst() {
 void FilesTest::assemblingKeepsEveryCharacter_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QByteArray>("saved");
-    const QByteArray program = "MVI A,1 ; \xce\x94 = \xe2\x86\x92 \xe2\x80\x99 \xd0\xb6 \xf0\x9f\x98\x80\r\nHLT ; \xce\x94";
+    const QByteArray program = "MVI A,1 ; \xce\x94 = \xe2\x86\x92 \xe2\x80\x99 \xd0\xb6 "
+                               "\xf0\x9f\x98\x80\r\nHLT ; \xce\x94";
     QTest::newRow("compile") << "compile" << program + "\r\n";
     QTest::newRow("run") << "run" << program + "\r\n";
     QTest::newRow("step") << "step" << program + "\r\n";
     // The mark goes after the selected first line; the line itself is not retyped.
     QTest::newRow("insert_breakpoint")
         << "breakpoint"
-        << QByteArray("MVI A,1 ; \xce\x94 = \xe2\x86\x92 \xe2\x80\x99 \xd0\xb6 \xf0\x9f\x98\x80\r\n;BREAK\r\n\r\n"
+        << QByteArray("MVI A,1 ; \xce\x94 = \xe2\x86\x92 \xe2\x80\x99 \xd0\xb6 "
+                      "\xf0\x9f\x98\x80\r\n;BREAK\r\n\r\n"
                       "HLT ; \xce\x94");
 }
 
@@ -431,7 +437,8 @@ void FilesTest::assemblingKeepsEveryCharacter() {
     QFETCH(QString, command);
     QFETCH(QByteArray, saved);
     // Characters beyond Latin-1 in comments, and no line break after the last line.
-    const QByteArray program = "MVI A,1 ; \xce\x94 = \xe2\x86\x92 \xe2\x80\x99 \xd0\xb6 \xf0\x9f\x98\x80\r\nHLT ; \xce\x94";
+    const QByteArray program = "MVI A,1 ; \xce\x94 = \xe2\x86\x92 \xe2\x80\x99 \xd0\xb6 "
+                               "\xf0\x9f\x98\x80\r\nHLT ; \xce\x94";
     const QString path = dir.filePath("unicode.85");
     QVERIFY(WriteFile(path, program));
     startUp(path);
@@ -460,10 +467,14 @@ void FilesTest::openNameTypedWithoutExtension_data() {
     QTest::addColumn<QStringList>("existing");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("opened");
-    QTest::newRow("exact_name_exists") << QStringList{"prog", "prog.85"} << "prog" << "prog";
-    QTest::newRow("only_with_extension") << QStringList{"prog.85"} << "prog" << "prog.85";
-    QTest::newRow("neither") << QStringList{} << "prog" << "prog";
-    QTest::newRow("other_extension") << QStringList{"prog.asm.85"} << "prog.asm" << "prog.asm";
+    QTest::newRow("exact_name_exists") << QStringList{"prog", "prog.85"} << "prog"
+                                       << "prog";
+    QTest::newRow("only_with_extension") << QStringList{"prog.85"} << "prog"
+                                         << "prog.85";
+    QTest::newRow("neither") << QStringList{} << "prog"
+                             << "prog";
+    QTest::newRow("other_extension") << QStringList{"prog.asm.85"} << "prog.asm"
+                                     << "prog.asm";
 }
 
 void FilesTest::openNameTypedWithoutExtension() {

@@ -14,8 +14,8 @@
 #include <QtTest>
 
 #include "app/main_window.h"
-#include "poller.h"
 #include "model/hex_text.h"
+#include "poller.h"
 #include "run/qt/run_window.h"
 #include "views/code_editor.h"
 #include "views/editor_text.h"
@@ -127,10 +127,12 @@ void MainWindowFlows::compileErrorSelectsTheOffendingLine_data() {
     QTest::newRow("bad mnemonic") << QStringList{"MVI A,5", "FOO B", "HLT"} << "Invalid Mnemonic"
                                   << "FOO B";
     QTest::newRow("duplicate label")
-        << QStringList{"START: MVI A,5", "START: HLT"} << "Duplicate label" << "START: HLT";
+        << QStringList{"START: MVI A,5", "START: HLT"} << "Duplicate label"
+        << "START: HLT";
     // An unknown label selects its line up to, not including, the line break.
     QTest::newRow("unknown label")
-        << QStringList{"MVI A,5", "JMP NOWHERE", "HLT"} << "Unknown label" << "JMP NOWHERE";
+        << QStringList{"MVI A,5", "JMP NOWHERE", "HLT"} << "Unknown label"
+        << "JMP NOWHERE";
 }
 
 void MainWindowFlows::compileErrorSelectsTheOffendingLine() {
@@ -169,9 +171,9 @@ void MainWindowFlows::runToHaltShowsTheFinalMachine() {
 
     pressAndClose(Qt::Key_F5);
 
-    QCOMPARE(progress(), (QStringList{"Compiling code ...", "Compiled successfully",
-                                      "Running program from address 1000 ...",
-                                      "Execution finished"}));
+    QCOMPARE(progress(),
+             (QStringList{"Compiling code ...", "Compiled successfully",
+                          "Running program from address 1000 ...", "Execution finished"}));
     QCOMPARE(window->statusPanelText(1), QString("Execution finished"));
     QCOMPARE(window->statusPanelText(2), QString("T states : 45"));
     QCOMPARE(registerBox(RegisterPanel::kBoxA), QString("C3"));
@@ -269,8 +271,8 @@ void MainWindowFlows::breakpointStopsAndTheWindowHidesItself() {
     QCOMPARE(window->statusPanelText(2), QString("T states : 7"));
 
     pressAndClose(Qt::Key_F5);
-    QCOMPARE(progress(), (QStringList{"Resuming program from address 1002 ...",
-                                      "Execution finished"}));
+    QCOMPARE(progress(),
+             (QStringList{"Resuming program from address 1002 ...", "Execution finished"}));
     QCOMPARE(registerBox(RegisterPanel::kBoxA), QString("02"));
     QCOMPARE(window->statusPanelText(2), QString("T states : 19"));
     QVERIFY(!window->txtCode()->isReadOnly());
@@ -333,8 +335,8 @@ void MainWindowFlows::nothingToExecute() {
     typeProgram({"; only a comment", "LABEL1:"});
 
     pressAndClose(Qt::Key_F5);
-    QCOMPARE(progress(), (QStringList{"Compiling code ...", "Compiled successfully",
-                                      "No code to execute !"}));
+    QCOMPARE(progress(),
+             (QStringList{"Compiling code ...", "Compiled successfully", "No code to execute !"}));
     QCOMPARE(window->statusPanelText(1), QString("No code to execute !"));
 
     press(Qt::Key_F8);
@@ -352,8 +354,14 @@ void MainWindowFlows::monitoringOnAndOffDuringARun() {
 
     // The user switches monitoring off, watches the views stay still, switches it on, watches
     // them move, then pauses.
-    enum class Phase { SwitchOff, WatchStill, SwitchOn, WatchMoving, Pause, Close } phase =
-        Phase::SwitchOff;
+    enum class Phase {
+        SwitchOff,
+        WatchStill,
+        SwitchOn,
+        WatchMoving,
+        Pause,
+        Close
+    } phase = Phase::SwitchOff;
     QString frozenA, frozenCell;
     int ticks = 0;
     bool stayedStill = true;
@@ -386,8 +394,8 @@ void MainWindowFlows::monitoringOnAndOffDuringARun() {
             phase = Phase::WatchMoving;
             return false;
         case Phase::WatchMoving:
-            moved = moved || (registerBox(RegisterPanel::kBoxA) != frozenA &&
-                              dumpCell(0, 1) != frozenCell);
+            moved = moved ||
+                    (registerBox(RegisterPanel::kBoxA) != frozenA && dumpCell(0, 1) != frozenCell);
             if (++ticks >= 5 && moved) phase = Phase::Pause;
             if (ticks > 400) phase = Phase::Pause;
             return false;

@@ -21,16 +21,14 @@ namespace {
 
 std::vector<PrintLine> NumberedLines(int count) {
     std::vector<PrintLine> lines;
-    for (int i = 0; i < count; ++i)
-        lines.push_back({"line " + std::to_string(i), i % 7 == 0});
+    for (int i = 0; i < count; ++i) lines.push_back({"line " + std::to_string(i), i % 7 == 0});
     return lines;
 }
 
 // Qt writes one "/Type /Page" object per page of a PDF (the page tree is "/Type /Pages").
 int PdfPageCount(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
+    if (!file.open(QIODevice::ReadOnly)) return -1;
     const QByteArray pdf = file.readAll();
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![s\\w])"));
     return static_cast<int>(QString::fromLatin1(pdf).count(page));
@@ -156,7 +154,7 @@ void PrintingTest::defaultPrinterSinkIsSilentWithoutAPrinter() {
     const PrintOutcome state = sink.Print(MachineStatePrintout(m));
     const PrintOutcome program = sink.Print(ProgramPrintout("", "MVI A,12H\r\nHLT\r\n"));
     QCoreApplication::processEvents();
-    for (const PrintOutcome &outcome : {state, program}) {
+    for (const PrintOutcome& outcome : {state, program}) {
         QVERIFY(!outcome.printed);
         QCOMPARE(PrintOutcomeText(outcome),
                  QStringLiteral("Nothing was printed: no printer is set up"));

@@ -6,10 +6,10 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -53,7 +53,8 @@ private:
     // A key for the main window. The offscreen platform keeps a hidden modal dialog as its
     // focus window, where a window manager would give the focus back; do what it would.
     void press(Qt::Key key) {
-        if (QApplication::activeWindow() != window.get()) QApplication::setActiveWindow(window.get());
+        if (QApplication::activeWindow() != window.get())
+            QApplication::setActiveWindow(window.get());
         window->txtCode()->setFocus();
         if (key != Qt::Key_unknown) QTest::keyClick(window->txtCode(), key);
     }
@@ -103,10 +104,12 @@ void ShutdownRunawayTest::cleanup() {
 void ShutdownRunawayTest::runawaysEndAndLeaveTheWindowUsable_data() {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("lastLine");
-    QTest::newRow("endless_loop_paused_by_close_box") << "LOOP: INX B\nJMP LOOP\n" << "Execution paused";
+    QTest::newRow("endless_loop_paused_by_close_box") << "LOOP: INX B\nJMP LOOP\n"
+                                                      << "Execution paused";
     // The return addresses run down through all of memory until they overwrite the CALL.
-    QTest::newRow("endless_call_recursion") << "DEEP: CALL DEEP\n"
-                                            << "Runtime error : Missing HLT. Uncompiled address reached";
+    QTest::newRow("endless_call_recursion")
+        << "DEEP: CALL DEEP\n"
+        << "Runtime error : Missing HLT. Uncompiled address reached";
     QTest::newRow("jump_into_data") << "JMP 3000H\nHLT\n"
                                     << "Runtime error : Missing HLT. Uncompiled address reached";
 }
@@ -133,9 +136,11 @@ void ShutdownRunawayTest::warningsDoNotGrowWithTheRun() {
     startWith("LOOP: OUT 01H\nIN 02H\nJMP LOOP\n");
     RunWindow* run = window->frmRun();
     runWhile([run] { run->btnStop()->click(); });
-    QCOMPARE(progress(), (QStringList{"Compiling code ...", "Compiled successfully", "Running program from address 1000 ...",
-                                      "Warning : Instruction OUT (D3H) not supported.",
-                                      "Warning : Instruction IN (DBH) not supported.", "Execution paused"}));
+    QCOMPARE(progress(),
+             (QStringList{"Compiling code ...", "Compiled successfully",
+                          "Running program from address 1000 ...",
+                          "Warning : Instruction OUT (D3H) not supported.",
+                          "Warning : Instruction IN (DBH) not supported.", "Execution paused"}));
     QVERIFY(window->machine().TStates > 100000);
 }
 
@@ -182,8 +187,9 @@ void ShutdownRunawayTest::windowManagerCloseDuringARunAsksThenCloses() {
     // before Qt drops it for a window blocked by a modal one.
     constexpr std::uint32_t kProtocols = 301;
     constexpr std::uint32_t kDeleteWindow = 302;
-    CloseRequestFilter filter(kProtocols, kDeleteWindow,
-                              [this](std::uint32_t id) { return window->WindowManagerCloseRequest(id); });
+    CloseRequestFilter filter(kProtocols, kDeleteWindow, [this](std::uint32_t id) {
+        return window->WindowManagerCloseRequest(id);
+    });
     auto closeBox = [&](std::uint32_t atom) {
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE | 0x80;
@@ -251,15 +257,16 @@ void ShutdownRunawayTest::terminationSignalEndsEveryModalWait() {
     window->show();
     QTimer::singleShot(0, window.get(), [&] {
         if (wait == "message_box")
-            window->ShowMessageBox({QMessageBox::Information, "Corvane", "A message", QMessageBox::Ok});
+            window->ShowMessageBox(
+                {QMessageBox::Information, "Corvane", "A message", QMessageBox::Ok});
         if (wait == "save_question") window->close();
         if (wait == "finished_run") window->mnuRun_Click();
     });
     bool signalled = false;
     Poller poller([&] {
         QWidget* modal = QApplication::activeModalWidget();
-        const bool waiting = modal != nullptr &&
-                             (wait != "finished_run" || window->frmRun()->btnStop()->text() == "Close");
+        const bool waiting = modal != nullptr && (wait != "finished_run" ||
+                                                  window->frmRun()->btnStop()->text() == "Close");
         if (!waiting) return false;
         window->RequestShutdown(false); // what SIGTERM and SIGINT do
         signalled = true;

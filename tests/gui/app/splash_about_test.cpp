@@ -34,13 +34,11 @@ QWidget* Child(const QWidget& window, const char* name) {
 // True when the label shows a picture with at least one visible pixel.
 bool ShowsAPicture(const QWidget& window) {
     const auto* logo = window.findChild<QLabel*>(QStringLiteral("imgLogo"));
-    if (!logo || logo->pixmap().isNull())
-        return false;
+    if (!logo || logo->pixmap().isNull()) return false;
     const QImage image = logo->pixmap().toImage();
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) != 0)
-                return true;
+            if (qAlpha(image.pixel(x, y)) != 0) return true;
     return false;
 }
 
@@ -51,8 +49,7 @@ void WriteProgram(const QString& path, bool executable, const QByteArray& body =
     file.write(body);
     file.close();
     QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
-    if (executable)
-        permissions |= QFile::ExeOwner;
+    if (executable) permissions |= QFile::ExeOwner;
     QVERIFY(file.setPermissions(permissions));
 }
 
@@ -199,10 +196,8 @@ void SplashAboutTest::startSysInfo() {
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    for (const QString& name : executables)
-        WriteProgram(dir.filePath(name), true);
-    for (const QString& name : plainFiles)
-        WriteProgram(dir.filePath(name), false);
+    for (const QString& name : executables) WriteProgram(dir.filePath(name), true);
+    for (const QString& name : plainFiles) WriteProgram(dir.filePath(name), false);
 
     AboutWindow about;
     about.sysInfoCandidates = candidates;
@@ -277,8 +272,7 @@ void SplashAboutTest::splashClosesOnUserAction() {
     QFETCH(bool, mainVisible);
 
     // Start-up still running: the user can dismiss the splash all the same.
-    if (mainVisible)
-        mainWindow->show();
+    if (mainVisible) mainWindow->show();
     splash->ShowCentered();
     QVERIFY(QTest::qWaitForWindowExposed(splash));
     QSignalSpy closed(splash, &SplashWindow::closed);

@@ -96,11 +96,13 @@ void EditorTextTest::selectionsMatchCrlfSubstrings() {
     QCOMPARE(editor.crlfText(), text);
     // Whole lines as step mode selects them (text plus CR LF), ranges across several lines,
     // empty ranges and ranges running to the end. A line break that ends a range is left out.
-    const std::pair<int, int> ranges[] = {{0, 18}, {18, 2}, {20, 4},  {24, 17}, {7, 20},
-                                          {41, 5}, {3, 0},  {16, 12}, {0, static_cast<int>(text.size())}};
+    const std::pair<int, int> ranges[] = {{0, 18},  {18, 2},  {20, 4},
+                                          {24, 17}, {7, 20},  {41, 5},
+                                          {3, 0},   {16, 12}, {0, static_cast<int>(text.size())}};
     for (const auto& [start, length] : ranges) {
         editor.SelectCrlfRange(start, length);
-        std::string expected = text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+        std::string expected =
+            text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
         if (expected.ends_with("\r\n")) expected.resize(expected.size() - 2);
         QCOMPARE(ToCrlfText(editor.textCursor().selectedText()), expected);
         QCOMPARE(ToCrlfPosition(*editor.document(), editor.textCursor().selectionStart()), start);

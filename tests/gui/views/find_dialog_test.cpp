@@ -44,7 +44,9 @@ void FindDialogTest::init() {
     editor_ = new CodeEditor;
     dialog_ = new FindDialog(*editor_);
     messages_.clear();
-    dialog_->showMessage = [this](const QString& text, const QString& title) { messages_ << title + "|" + text; };
+    dialog_->showMessage = [this](const QString& text, const QString& title) {
+        messages_ << title + "|" + text;
+    };
 }
 
 void FindDialogTest::cleanup() {
@@ -82,13 +84,18 @@ void FindDialogTest::replaceAll_data() {
     QTest::addColumn<QString>("result");
     QTest::addColumn<int>("beeps");
     QTest::addColumn<QString>("message");
-    QTest::newRow("grows_and_terminates") << "x; X\nxa" << 0 << "x" << "xx" << "xx; xx\nxxa" << 0
-                                         << "3 replacements have been made.";
-    QTest::newRow("only_after_caret") << "NOP\nNOP\nNOP" << 4 << "nop" << "HLT" << "NOP\nHLT\nHLT" << 0
-                                     << "2 replacements have been made.";
-    QTest::newRow("nothing_after_caret") << "NOP\nHLT" << 7 << "nop" << "X" << "NOP\nHLT" << 1
-                                        << "0 replacements have been made.";
-    QTest::newRow("by_nothing") << "A,B,C" << 0 << "," << "" << "ABC" << 0 << "2 replacements have been made.";
+    QTest::newRow("grows_and_terminates") << "x; X\nxa" << 0 << "x"
+                                          << "xx"
+                                          << "xx; xx\nxxa" << 0 << "3 replacements have been made.";
+    QTest::newRow("only_after_caret") << "NOP\nNOP\nNOP" << 4 << "nop"
+                                      << "HLT"
+                                      << "NOP\nHLT\nHLT" << 0 << "2 replacements have been made.";
+    QTest::newRow("nothing_after_caret") << "NOP\nHLT" << 7 << "nop"
+                                         << "X"
+                                         << "NOP\nHLT" << 1 << "0 replacements have been made.";
+    QTest::newRow("by_nothing") << "A,B,C" << 0 << ","
+                                << ""
+                                << "ABC" << 0 << "2 replacements have been made.";
 }
 
 void FindDialogTest::replaceAll() {

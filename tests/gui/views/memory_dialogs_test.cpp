@@ -84,8 +84,10 @@ void MemoryDialogsTest::columnsAddSortedAndRefuse_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<int>("beeps");
-    QTest::newRow("padded_and_sorted_first") << "1a" << QStringList{"001A", "1000", "2000", "3000"} << 0;
-    QTest::newRow("three_digits_padded") << "2a0" << QStringList{"02A0", "1000", "2000", "3000"} << 0;
+    QTest::newRow("padded_and_sorted_first")
+        << "1a" << QStringList{"001A", "1000", "2000", "3000"} << 0;
+    QTest::newRow("three_digits_padded")
+        << "2a0" << QStringList{"02A0", "1000", "2000", "3000"} << 0;
     QTest::newRow("duplicate_refused") << "2000" << QStringList{"1000", "2000", "3000"} << 1;
     QTest::newRow("pair_ends_before_ffff")
         << "ffbf" << QStringList{"1000", "2000", "3000", "FFBF"} << 0;
@@ -190,11 +192,21 @@ void MemoryDialogsTest::fillAcceptsAndRefuses_data() {
     QTest::addColumn<QString>("data");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QString>("shownAt1005");
-    QTest::newRow("blank_fills_zero") << "1000" << "100F" << "" << true << "00";
-    QTest::newRow("value") << "1000" << "100f" << "3C" << true << "3C";
-    QTest::newRow("leading_digit") << "1000" << "100F" << "3z" << true << "03";
-    QTest::newRow("start_after_end") << "1010" << "100F" << "11" << false << "77";
-    QTest::newRow("three_digits") << "100" << "100F" << "11" << false << "77";
+    QTest::newRow("blank_fills_zero") << "1000"
+                                      << "100F"
+                                      << "" << true << "00";
+    QTest::newRow("value") << "1000"
+                           << "100f"
+                           << "3C" << true << "3C";
+    QTest::newRow("leading_digit") << "1000"
+                                   << "100F"
+                                   << "3z" << true << "03";
+    QTest::newRow("start_after_end") << "1010"
+                                     << "100F"
+                                     << "11" << false << "77";
+    QTest::newRow("three_digits") << "100"
+                                  << "100F"
+                                  << "11" << false << "77";
 }
 
 void MemoryDialogsTest::fillAcceptsAndRefuses() {
@@ -232,7 +244,8 @@ void MemoryDialogsTest::fillKeepsValuesBetweenUses() {
 }
 
 void MemoryDialogsTest::copyOverlapsAndRefusesPastTop() {
-    for (int i = 0; i < 4; ++i) m_.Memory[static_cast<std::size_t>(0x1000 + i)] = static_cast<std::uint8_t>(i + 1);
+    for (int i = 0; i < 4; ++i)
+        m_.Memory[static_cast<std::size_t>(0x1000 + i)] = static_cast<std::uint8_t>(i + 1);
     CopyMemoryDialog dialog(m_, *grid_);
     dialog.show();
     QSignalSpy refused(&dialog, &MemoryDialog::refused);

@@ -99,8 +99,10 @@ void MemoryGridTest::startUpContents() {
         QCOMPARE(model->headerData(2 * k, Qt::Horizontal).toString(), QStringLiteral("Address"));
         QCOMPARE(model->headerData(2 * k + 1, Qt::Horizontal).toString(), QStringLiteral("Data"));
         const int start = 0x1000 * (k + 1);
-        QCOMPARE(cell(1, 2 * k), QString::fromStdString(HexPad(static_cast<std::uint64_t>(start), 4)));
-        QCOMPARE(cell(64, 2 * k), QString::fromStdString(HexPad(static_cast<std::uint64_t>(start + 63), 4)));
+        QCOMPARE(cell(1, 2 * k),
+                 QString::fromStdString(HexPad(static_cast<std::uint64_t>(start), 4)));
+        QCOMPARE(cell(64, 2 * k),
+                 QString::fromStdString(HexPad(static_cast<std::uint64_t>(start + 63), 4)));
         QCOMPARE(cell(1, 2 * k + 1), QStringLiteral("00"));
         QCOMPARE(cell(64, 2 * k + 1), QStringLiteral("00"));
     }
@@ -129,7 +131,8 @@ void MemoryGridTest::pairPastTopOfMemory() {
         if (cell(row, 2).isEmpty()) {
             ++blank;
             QCOMPARE(cell(row, 3), QString());
-            QCOMPARE(address.data(Qt::BackgroundRole).value<QBrush>().color(), QColor(224, 224, 224));
+            QCOMPARE(address.data(Qt::BackgroundRole).value<QBrush>().color(),
+                     QColor(224, 224, 224));
             QCOMPARE(data.data(Qt::BackgroundRole).value<QBrush>().color(), QColor(240, 240, 240));
         } else {
             ++addressed;
@@ -231,7 +234,7 @@ void MemoryGridTest::escapeCancelsTypedValue() {
     m_.Memory[0x2005] = 0x5A;
     grid_->RebuildMemoryGrid();
     clickCell(6, 3);
-    QLineEdit *entry = grid_->txtEntry();
+    QLineEdit* entry = grid_->txtEntry();
     QTRY_VERIFY(entry->hasFocus());
     QTest::keyClicks(entry, "7");
     QTest::keyClick(entry, Qt::Key_Escape);

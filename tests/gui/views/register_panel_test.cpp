@@ -104,12 +104,13 @@ void RegisterPanelTest::cleanup() {
 void RegisterPanelTest::captionsAndBoxes() {
     QCOMPARE(panel_->title(), QStringLiteral("CPU Registers"));
     const char* const names[8] = {"S", "Z", "-", "AC", "-", "P", "-", "CY"};
-    for (int i = 0; i < 8; ++i) QCOMPARE(panel_->lblFlagName(i)->text(), QString::fromLatin1(names[i]));
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(panel_->lblFlagName(i)->text(), QString::fromLatin1(names[i]));
     QVERIFY(panel_->findChildren<QLabel*>().size() > 0);
     QStringList captions;
     for (QLabel* label : panel_->findChildren<QLabel*>()) captions << label->text();
-    for (const char* caption : {"A", "B", "C", "D", "E", "H", "L", "SP", "PC", "Flags",
-                                "Click to toggle flag bits"})
+    for (const char* caption :
+         {"A", "B", "C", "D", "E", "H", "L", "SP", "PC", "Flags", "Click to toggle flag bits"})
         QVERIFY2(captions.contains(QString::fromLatin1(caption)), caption);
     for (int i = 0; i < RegisterPanel::kBoxCount; ++i) {
         if (i == RegisterPanel::kBoxDummy) continue;
@@ -121,8 +122,10 @@ void RegisterPanelTest::captionsAndBoxes() {
     QCOMPARE(panel_->txtReg(RegisterPanel::kBoxPC)->text(), QStringLiteral("1000"));
     QCOMPARE(panel_->txtReg(RegisterPanel::kBoxSP)->text(), QStringLiteral("FFF0"));
     // The left box of a pair leans right against its partner.
-    QCOMPARE(panel_->txtReg(RegisterPanel::kBoxH)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-    QCOMPARE(panel_->txtReg(RegisterPanel::kBoxL)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    QCOMPARE(panel_->txtReg(RegisterPanel::kBoxH)->alignment() & Qt::AlignHorizontal_Mask,
+             Qt::AlignRight);
+    QCOMPARE(panel_->txtReg(RegisterPanel::kBoxL)->alignment() & Qt::AlignHorizontal_Mask,
+             Qt::AlignLeft);
 }
 
 void RegisterPanelTest::typing_data() {
@@ -133,11 +136,13 @@ void RegisterPanelTest::typing_data() {
     QTest::addColumn<QString>("shownAfter");
     QTest::addColumn<int>("after");
     QTest::newRow("A: 3 commits at once") << RegisterPanel::kBoxA << 0x55 << "3" << 3 << "03" << 3;
-    QTest::newRow("B: G commits nothing, then 0") << RegisterPanel::kBoxB << 0x55 << "G" << 0x55 << "00" << 0;
+    QTest::newRow("B: G commits nothing, then 0")
+        << RegisterPanel::kBoxB << 0x55 << "G" << 0x55 << "00" << 0;
     QTest::newRow("C: 1g keeps 1") << RegisterPanel::kBoxC << 0x55 << "1g" << 1 << "01" << 1;
     QTest::newRow("L: lower case") << RegisterPanel::kBoxL << 0 << "af" << 0xAF << "AF" << 0xAF;
     QTest::newRow("Flags: c3") << RegisterPanel::kBoxFlags << 0 << "c3" << 0xC3 << "C3" << 0xC3;
-    QTest::newRow("PC: 12 becomes 0012") << RegisterPanel::kBoxPC << 0x1000 << "12" << 0x12 << "0012" << 0x12;
+    QTest::newRow("PC: 12 becomes 0012")
+        << RegisterPanel::kBoxPC << 0x1000 << "12" << 0x12 << "0012" << 0x12;
     QTest::newRow("PC: 2x keeps 2") << RegisterPanel::kBoxPC << 0x1000 << "2x" << 2 << "0002" << 2;
 }
 
@@ -153,9 +158,12 @@ void RegisterPanelTest::typing() {
         if (box == RegisterPanel::kBoxPC) return m_.PC;
         return m_.Reg[static_cast<std::size_t>(box)];
     };
-    if (box == RegisterPanel::kBoxFlags) m_.Flags = static_cast<std::uint8_t>(before);
-    else if (box == RegisterPanel::kBoxPC) m_.PC = static_cast<std::uint16_t>(before);
-    else m_.Reg[static_cast<std::size_t>(box)] = static_cast<std::uint8_t>(before);
+    if (box == RegisterPanel::kBoxFlags)
+        m_.Flags = static_cast<std::uint8_t>(before);
+    else if (box == RegisterPanel::kBoxPC)
+        m_.PC = static_cast<std::uint16_t>(before);
+    else
+        m_.Reg[static_cast<std::size_t>(box)] = static_cast<std::uint8_t>(before);
     panel_->ShowRegisters();
 
     QLineEdit* edit = panel_->txtReg(box);
@@ -171,7 +179,8 @@ void RegisterPanelTest::typing() {
     QCOMPARE(field(), after);
     if (box == RegisterPanel::kBoxFlags) {
         for (int i = 0; i < 8; ++i)
-            QCOMPARE(panel_->lblFlag(i)->text(), (after >> i) & 1 ? QStringLiteral("1") : QStringLiteral("0"));
+            QCOMPARE(panel_->lblFlag(i)->text(),
+                     (after >> i) & 1 ? QStringLiteral("1") : QStringLiteral("0"));
     }
 }
 
@@ -228,7 +237,8 @@ void RegisterPanelTest::flagToggling() {
     QCOMPARE(int(m_.Flags), after);
     QCOMPARE(panel_->txtReg(RegisterPanel::kBoxFlags)->text(), box);
     for (int i = 0; i < 8; ++i)
-        QCOMPARE(panel_->lblFlag(i)->text(), (after >> i) & 1 ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(panel_->lblFlag(i)->text(),
+                 (after >> i) & 1 ? QStringLiteral("1") : QStringLiteral("0"));
     // A second click restores the byte.
     QTest::mouseClick(panel_->lblFlag(bit), Qt::LeftButton);
     QCOMPARE(int(m_.Flags), before);
