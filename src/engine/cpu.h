@@ -54,8 +54,10 @@ struct RunResult {
     std::uint16_t LastAddress = 0;
 };
 
-// A continuous run reads the host's clock once per this many instructions...
-inline constexpr std::uint64_t kInstructionsPerClockCheck = 4096;
+// A continuous run reads the host's clock once per this many instructions. The count is odd,
+// so that a monitored loop is not always caught at the same point of its body (a loop of two
+// instructions would otherwise show the same low byte of its counter at every redraw)...
+inline constexpr std::uint64_t kInstructionsPerClockCheck = 4093;
 // ...yields to the host when this many seconds have passed since its last yield...
 inline constexpr double kYieldSeconds = 0.004;
 // ...and, with "Monitor memory" or "Monitor registers" on, first shows the machine as it is

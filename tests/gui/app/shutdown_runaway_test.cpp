@@ -128,6 +128,8 @@ void ShutdownRunawayTest::runawaysEndAndLeaveTheWindowUsable() {
     QVERIFY(!window->machine().Running);
     QCOMPARE(window->statusPanelText(1), QStringLiteral("Program halted"));
     QVERIFY(!window->txtCode()->isReadOnly());
+    // The caret is where the paused line was; type at the start of the program.
+    QTest::keyClick(window->txtCode(), Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClicks(window->txtCode(), "NOP");
     QVERIFY(window->txtCode()->toPlainText().startsWith("NOP"));
 }
