@@ -71,8 +71,10 @@ grep -qxF 'text/x-8085-asm:*.85' "$prefix/share/mime/globs" || fail "*.85 is not
 grep -qxF 'text/x-8085-asm text/plain' "$prefix/share/mime/subclasses" ||
     fail "text/x-8085-asm is not a sub-class of text/plain"
 cp "$source/examples/sum_array.85" "$work/prog.85"
-filetype=$(XDG_DATA_DIRS="$prefix/share" XDG_DATA_HOME="$work/nohome" xdg-mime query filetype \
-    "$work/prog.85" 2>&1) || true
+# Without a desktop session named, xdg-mime asks the shared database (through mimetype).
+filetype=$(env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION \
+    -u GNOME_DESKTOP_SESSION_ID -u MATE_DESKTOP_SESSION_ID XDG_DATA_DIRS="$prefix/share" \
+    XDG_DATA_HOME="$work/nohome" xdg-mime query filetype "$work/prog.85" 2>&1) || true
 [ "$filetype" = text/x-8085-asm ] || fail "xdg-mime query filetype prog.85 says: $filetype"
 
 # The manual pages format without warnings.
@@ -101,6 +103,14 @@ version=$(sed -n 's/^project(Corvane VERSION \([0-9.]*\).*/\1/p' "$source/CMakeL
 [ "$("$prefix/bin/corvane" --version)" = "corvane $version" ] ||
     fail "corvane --version does not print $version"
 "$prefix/bin/corvane-cli" --help | grep -q '^Exit status:' || fail "corvane-cli --help"
+
+# Each option that --help lists is in the program's manual page too.
+for program in corvane corvane-cli; do
+    page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$prefix/share/man/man1/$program.1.gz" 2>/dev/null)
+    for option in $("$prefix/bin/$program" --help | grep -o -- '--[a-z-]*[a-z]' | sort -u); do
+        grep -qF -- "$option" <<<"$page" || fail "man $program does not describe $option"
+    done
+done
 
 # Without share/corvane/InstSet.Dat the driver names both places it looked.
 rm "$prefix/share/corvane/InstSet.Dat"
