@@ -9,6 +9,7 @@
 #include "assembler/assemble_program.h"
 #include "assembler/encode_line.h"
 #include "model/assembled_program.h"
+#include "model/data_files.h"
 #include "model/hex_text.h"
 #include "model/instruction_set.h"
 #include "model/machine_state.h"
@@ -22,7 +23,41 @@ namespace {
 
 constexpr const char* kUsage = "usage: corvane-cli run FILE.85 [--set ADDR=HH[,HH...]]... [--dump "
                                "START-END]... [--max-steps N]\n"
-                               "       corvane-cli asm FILE.85 [--listing]\n";
+                               "       corvane-cli asm FILE.85 [--listing]\n"
+                               "       corvane-cli --help | --version\n";
+
+// The answer to --help: the usage, every option and the exit statuses.
+constexpr const char* kHelp =
+    "\n"
+    "Assembles and runs an Intel 8085 program without a window, with the desktop program's\n"
+    "machine, assembler and run loop. Addresses and bytes are hexadecimal.\n"
+    "\n"
+    "Commands:\n"
+    "  run FILE.85            assemble FILE.85 and run it from its first instruction until HLT,\n"
+    "                         a run-time error or the step limit; then print the registers, the\n"
+    "                         flags, SP, PC, the T-state count and each --dump range\n"
+    "  asm FILE.85            only assemble FILE.85\n"
+    "\n"
+    "Options:\n"
+    "  --set ADDR=HH[,HH...]  (run) write the bytes into memory from ADDR before the program is\n"
+    "                         assembled; may be repeated\n"
+    "  --dump START-END       (run) print memory from START to END inclusive, 16 bytes a line;\n"
+    "                         may be repeated\n"
+    "  --max-steps N          (run) stop after N instructions (decimal, default 1000000000)\n"
+    "  --listing              (asm) print each source line with its address and code bytes\n"
+    "  --help                 print this help and exit\n"
+    "  --version              print the version and exit\n"
+    "\n"
+    "The instruction set InstSet.Dat is read from the folder of corvane-cli, or else from\n"
+    "../share/corvane/ relative to it.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the program reached HLT (run), or it assembled (asm)\n"
+    "  1  assembly error\n"
+    "  2  run-time error\n"
+    "  3  step limit reached\n"
+    "  4  usage error, unreadable or oversized program file, missing or malformed instruction\n"
+    "     set, or results that could not be written in full\n";
 
 // The driver's stand-in for the windows: warnings go to standard error.
 class CliHost : public MachineHost {
@@ -174,8 +209,16 @@ bool FinishOutput(std::ostream& out, std::ostream& err) {
     return false;
 }
 
-int RunCli(const std::vector<std::string>& args, const std::string& dataDirectory,
+int RunCli(const std::vector<std::string>& args, const std::string& programDirectory,
            std::ostream& out, std::ostream& err) {
+    if (args.size() == 1 && args[0] == "--help") {
+        out << kUsage << kHelp;
+        return FinishOutput(out, err) ? kCliHalted : kCliUsageError;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        out << "corvane-cli " << CORVANE_VERSION << '\n';
+        return FinishOutput(out, err) ? kCliHalted : kCliUsageError;
+    }
     if (args.size() < 2 || (args[0] != "run" && args[0] != "asm")) {
         err << kUsage;
         return kCliUsageError;
@@ -235,7 +278,8 @@ int RunCli(const std::vector<std::string>& args, const std::string& dataDirector
     InstructionSet table;
     CliHost host(err);
     InitMachineState(m);
-    const InstructionSetLoad load = LoadInstructionSet(dataDirectory + "/InstSet.Dat", table, host);
+    const InstructionSetLoad load =
+        LoadInstructionSetFromPlaces(DataFilePlaces(programDirectory, "InstSet.Dat"), table, host);
     if (!load.ok) {
         err << "Fatal error ! " << load.fatalMessage << '\n';
         return kCliUsageError;

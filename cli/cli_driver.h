@@ -17,8 +17,9 @@ enum CliStatus {
     kCliUsageError = 4, // also when the results could not be written in full
 };
 
-// Runs the driver on `args` (without the program name). `dataDirectory` holds InstSet.Dat.
-int RunCli(const std::vector<std::string>& args, const std::string& dataDirectory,
+// Runs the driver on `args` (without the program name). InstSet.Dat is read from
+// `programDirectory` (the executable's folder), or else from ../share/corvane/ relative to it.
+int RunCli(const std::vector<std::string>& args, const std::string& programDirectory,
            std::ostream& out, std::ostream& err);
 
 } // namespace corvane

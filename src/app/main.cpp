@@ -1,5 +1,7 @@
 // corvane: the desktop program. The command line may name one program file to open.
 #include <csignal>
+#include <cstdio>
+#include <string_view>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -7,6 +9,7 @@
 #include <QSocketNotifier>
 
 #include "app/main_window.h"
+#include "model/data_files.h"
 
 namespace {
 
@@ -35,15 +38,42 @@ void WatchTerminationSignals(corvane::MainWindow& window) {
     sigaction(SIGINT, &action, nullptr);
 }
 
+// Answers --help and --version without starting the windows (and so without a display).
+// Returns true when the command line asked for one of them.
+bool AnsweredInformationOption(int argc, char** argv) {
+    if (argc != 2) return false;
+    const std::string_view option = argv[1];
+    if (option == "--version") {
+        std::printf("corvane %d.%d.%d\n", CORVANE_VERSION_MAJOR, CORVANE_VERSION_MINOR,
+                    CORVANE_VERSION_PATCH);
+        return true;
+    }
+    if (option == "--help") {
+        std::printf("usage: corvane [FILE.85]\n"
+                    "       corvane --help | --version\n"
+                    "\n"
+                    "Opens the Corvane IDE and simulator for the Intel 8085, with FILE.85 in the\n"
+                    "editor when it is given. The instruction set InstSet.Dat is read from the\n"
+                    "folder of corvane, or else from ../share/corvane/ relative to it.\n"
+                    "\n"
+                    "  --help     print this help and exit\n"
+                    "  --version  print the version and exit\n");
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (AnsweredInformationOption(argc, argv)) return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName("Corvane");
     const QStringList arguments = QApplication::arguments();
     corvane::MainWindow window;
     WatchTerminationSignals(window);
-    if (!window.StartUp(QCoreApplication::applicationDirPath() + "/InstSet.Dat",
+    if (!window.StartUp(corvane::DataFilePlaces(
+                            QCoreApplication::applicationDirPath().toStdString(), "InstSet.Dat"),
                         arguments.size() > 1 ? arguments.at(1) : QString()))
         return 1;
     return QApplication::exec();

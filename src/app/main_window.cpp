@@ -294,6 +294,11 @@ void MainWindow::CreateToolbars() {
 }
 
 bool MainWindow::StartUp(const QString& instructionSetPath, const QString& commandLineFile) {
+    return StartUp(std::vector<std::string>{instructionSetPath.toStdString()}, commandLineFile);
+}
+
+bool MainWindow::StartUp(const std::vector<std::string>& instructionSetPlaces,
+                         const QString& commandLineFile) {
     InitMachineState(m);
     m.StartingUp = true;
 
@@ -306,7 +311,7 @@ bool MainWindow::StartUp(const QString& instructionSetPath, const QString& comma
     QCoreApplication::processEvents();
 
     const InstructionSetLoad load =
-        LoadInstructionSet(instructionSetPath.toStdString(), *m_table, *m_host);
+        LoadInstructionSetFromPlaces(instructionSetPlaces, *m_table, *m_host);
     if (!load.ok) {
         if (m_frmSplash != nullptr) m_frmSplash->hide();
         ShowMessageBox({QMessageBox::Critical, "Fatal error !", FromLatin1(load.fatalMessage),

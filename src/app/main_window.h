@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QMainWindow>
@@ -48,6 +50,10 @@ public:
     // Returns false, with the window never shown, when the instruction set cannot be loaded;
     // the program must then end.
     bool StartUp(const QString& instructionSetPath, const QString& commandLineFile);
+    // The same, reading the first of `instructionSetPlaces` that exists; when none does, the
+    // fatal message names them all.
+    bool StartUp(const std::vector<std::string>& instructionSetPlaces,
+                 const QString& commandLineFile);
 
     void setMessageHandler(MessageHandler handler) { m_messageHandler = std::move(handler); }
     // Seams for the file dialogs and the printer; the window tests replace them.

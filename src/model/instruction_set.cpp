@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "model/data_files.h"
 #include "model/hex_text.h"
 #include "model/machine_host.h"
 #include "model/text_helpers.h"
@@ -163,6 +164,18 @@ InstructionSetLoad LoadInstructionSet(const std::string& path, InstructionSet& t
     host.SetStatusText("Checking instruction set ...");
     host.SetStatusText(result.statusText);
     return result;
+}
+
+InstructionSetLoad LoadInstructionSetFromPlaces(const std::vector<std::string>& places,
+                                                InstructionSet& table, MachineHost& host) {
+    const std::string found = FirstExistingPlace(places);
+    if (!found.empty() || places.empty()) return LoadInstructionSet(found, table, host);
+    host.SetStatusText("Loading instruction set ...");
+    InstructionSetLoad missing;
+    missing.fatalMessage = "Instruction set not found - ";
+    for (std::size_t i = 0; i < places.size(); ++i)
+        missing.fatalMessage += (i == 0 ? "" : " or ") + places[i];
+    return missing;
 }
 
 } // namespace corvane

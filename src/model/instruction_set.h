@@ -55,6 +55,12 @@ InstructionSetLoad ParseInstructionSet(std::string_view text, std::string_view f
 InstructionSetLoad LoadInstructionSet(const std::string& path, InstructionSet& table,
                                       MachineHost& host);
 
+// Reads the first of `places` that exists (see DataFilePlaces in model/data_files.h). When none
+// exists, the message is "Instruction set not found - " followed by every place, joined by
+// " or ", so that the user sees where the file was expected.
+InstructionSetLoad LoadInstructionSetFromPlaces(const std::vector<std::string>& places,
+                                                InstructionSet& table, MachineHost& host);
+
 // The status text after loading: success or the list of opcodes that have no mnemonic.
 std::string CheckInstructionSet(const InstructionSet& table);
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/cli_driver.h"
+#include "test_support.h"
 
 namespace corvane {
 namespace {
@@ -138,6 +139,75 @@ TEST_F(CliTest, MissingOrMalformedInstructionSetIsFatal) {
     Write("InstSet.Dat", "00,NOP,4\r\n76 HLT 5\r\n");
     EXPECT_EQ(Run({"run", file}, dir.string()), kCliUsageError);
     EXPECT_NE(err.find("line 2"), std::string::npos) << err;
+}
+
+// An installed copy keeps InstSet.Dat in share/corvane/ beside bin/; the build tree keeps it
+// beside the program. The driver reads the one beside it first.
+TEST_F(CliTest, InstructionSetIsFoundBesideTheProgramOrInShareCorvane) {
+    const std::string real = testing::RealInstructionSetText();
+    const std::string malformed = "00,NOP,4\r\n76 HLT 5\r\n";
+    struct Case {
+        const char* name;
+        const char* beside; // InstSet.Dat in bin/, or nullptr for none
+        const char* shared; // InstSet.Dat in share/corvane/, or nullptr for none
+        int status;
+    };
+    const Case cases[] = {
+        {"beside only", "real", nullptr, kCliHalted},
+        {"share/corvane only", nullptr, "real", kCliHalted},
+        {"beside wins over share/corvane", "malformed", "real", kCliUsageError},
+        {"nowhere", nullptr, nullptr, kCliUsageError},
+    };
+    const auto file = Write("ok.85", "MVI A,7\r\nHLT\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path prefix = dir / "prefix";
+        fs::remove_all(prefix);
+        fs::create_directories(prefix / "bin");
+        fs::create_directories(prefix / "share" / "corvane");
+        const auto put = [&](const fs::path& path, const char* which) {
+            if (which != nullptr)
+                std::ofstream(path, std::ios::binary)
+                    << (std::string(which) == "real" ? real : malformed);
+        };
+        put(prefix / "bin" / "InstSet.Dat", c.beside);
+        put(prefix / "share" / "corvane" / "InstSet.Dat", c.shared);
+
+        const std::string beside = (prefix / "bin" / "InstSet.Dat").string();
+        const std::string shared = (prefix / "share" / "corvane" / "InstSet.Dat").string();
+        EXPECT_EQ(Run({"run", file}, (prefix / "bin").string()), c.status) << err;
+        if (c.status == kCliHalted) {
+            EXPECT_EQ(out.rfind("A=07 ", 0), 0u) << out;
+        } else if (c.beside != nullptr) {
+            EXPECT_NE(err.find(beside + ", line 2"), std::string::npos) << err;
+        } else {
+            EXPECT_NE(err.find("Instruction set not found - " + beside + " or " + shared),
+                      std::string::npos)
+                << err;
+        }
+    }
+}
+
+TEST_F(CliTest, HelpAndVersionAnswerOnStandardOutput) {
+    ASSERT_EQ(Run({"--help"}), kCliHalted) << err;
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(out.rfind("usage: corvane-cli run FILE.85", 0), 0u) << out;
+    for (const char* word :
+         {"--set ADDR=HH", "--dump START-END", "--max-steps N", "--listing", "--help", "--version",
+          "Exit status:", "  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "share/corvane"})
+        EXPECT_NE(out.find(word), std::string::npos) << word;
+
+    ASSERT_EQ(Run({"--version"}), kCliHalted) << err;
+    EXPECT_EQ(out, "corvane-cli " CORVANE_VERSION "\n");
+    EXPECT_EQ(err, "");
+
+    // Anything else around them is still a wrong invocation: the usage on standard error.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help", "x"}, {"--version", "--help"}, {"--versions"}}) {
+        EXPECT_EQ(Run(args), kCliUsageError) << ::testing::PrintToString(args);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(err.rfind("usage: corvane-cli", 0), 0u) << err;
+    }
 }
 
 TEST_F(CliTest, BinaryInputFailsToAssembleWithoutCrashing) {

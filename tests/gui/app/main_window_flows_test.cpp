@@ -5,6 +5,8 @@
 #include <memory>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,6 +16,7 @@
 #include <QtTest>
 
 #include "app/main_window.h"
+#include "model/data_files.h"
 #include "model/hex_text.h"
 #include "poller.h"
 #include "run/qt/run_window.h"
@@ -51,6 +54,8 @@ private slots:
     void nothingToExecute();
     void monitoringOnAndOffDuringARun();
     void missingInstructionSetEndsStartUp();
+    void instructionSetFromTheFirstPlaceThatHasIt_data();
+    void instructionSetFromTheFirstPlaceThatHasIt();
     void commandLineFileIsOpened_data();
     void commandLineFileIsOpened();
 
@@ -451,6 +456,41 @@ void MainWindowFlows::missingInstructionSetEndsStartUp() {
     QCOMPARE(messages[0].title, QString("Fatal error !"));
     QVERIFY(messages[0].text.contains(path));
     QVERIFY(!window->isVisible());
+}
+
+void MainWindowFlows::instructionSetFromTheFirstPlaceThatHasIt_data() {
+    QTest::addColumn<bool>("besideHasIt");
+    QTest::addColumn<bool>("sharedHasIt");
+    QTest::newRow("beside the program") << true << false;
+    QTest::newRow("in share/corvane") << false << true;
+    QTest::newRow("nowhere") << false << false;
+}
+
+// main.cpp passes the places of DataFilePlaces: beside the program, then ../share/corvane/.
+void MainWindowFlows::instructionSetFromTheFirstPlaceThatHasIt() {
+    QFETCH(bool, besideHasIt);
+    QFETCH(bool, sharedHasIt);
+    QTemporaryDir prefix;
+    QVERIFY(QDir(prefix.path()).mkpath("bin"));
+    QVERIFY(QDir(prefix.path()).mkpath("share/corvane"));
+    const QString beside = prefix.path() + "/bin/InstSet.Dat";
+    const QString shared = prefix.path() + "/share/corvane/InstSet.Dat";
+    if (besideHasIt) QVERIFY(QFile::copy(CORVANE_INSTSET_PATH, beside));
+    if (sharedHasIt) QVERIFY(QFile::copy(CORVANE_INSTSET_PATH, shared));
+
+    const bool started = window->StartUp(
+        DataFilePlaces((prefix.path() + "/bin").toStdString(), "InstSet.Dat"), QString());
+    if (besideHasIt || sharedHasIt) {
+        QVERIFY(started);
+        QVERIFY(messages.isEmpty());
+        QVERIFY(window->isVisible());
+    } else {
+        QVERIFY(!started);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text,
+                 QString("Instruction set not found - %1 or %2").arg(beside, shared));
+        QVERIFY(!window->isVisible());
+    }
 }
 
 void MainWindowFlows::commandLineFileIsOpened_data() {
