@@ -18,7 +18,8 @@ namespace corvane::engine_detail {
                                                   const char* mnemonic, int op);
 
 // kTrackWrites: record the range of stored addresses, for the memory monitor.
-template <bool kTrackWrites> struct Core {
+// kRecord: write an undo record per instruction (BeginRecord) with the bytes it overwrites.
+template <bool kTrackWrites, bool kRecord = false> struct Core {
     Core(MachineState& machine, MachineHost& h, const std::uint16_t* tstateTable)
         : m(machine), host(h), mem(machine.Memory.data()), ts(tstateTable), bc(machine.bc()),
           de(machine.de()), hl(machine.hl()), sp(machine.SP), pc(machine.PC), a(machine.Reg[kRegA]),
@@ -47,6 +48,16 @@ template <bool kTrackWrites> struct Core {
     std::uint8_t a, f;
     std::int64_t t;
     std::int32_t firstWritten = 0x10000, lastWritten = -1;
+    // The undo rings (kRecord only) and the positions of their next entries.
+    StepRecord* records = nullptr;
+    std::uint32_t* oldBytes = nullptr;
+    std::size_t nextRecord = 0;
+    std::size_t nextByte = 0;
+
+    [[gnu::always_inline]] void BeginRecord() {
+        StoreStepRecord(records + nextRecord, pc, sp, bc, de, hl, a, f, t, nextByte);
+        nextRecord = (nextRecord + 1) & StepHistory::kMask;
+    }
 
     [[gnu::always_inline]] std::uint8_t Read(unsigned address) const {
         return mem[static_cast<std::uint16_t>(address)];
@@ -56,6 +67,10 @@ template <bool kTrackWrites> struct Core {
     }
     [[gnu::always_inline]] void Write(unsigned address, std::uint8_t value) {
         const auto at = static_cast<std::uint16_t>(address);
+        if constexpr (kRecord) {
+            oldBytes[nextByte] = at | std::uint32_t{mem[at]} << 16;
+            nextByte = (nextByte + 1) & StepHistory::kByteMask;
+        }
         mem[at] = value;
         if constexpr (kTrackWrites) {
             firstWritten = at < firstWritten ? at : firstWritten;
@@ -179,9 +194,9 @@ template <bool kTrackWrites> struct Core {
     template <int op> [[gnu::always_inline]] bool Execute();
 };
 
-template <bool kTrackWrites>
+template <bool kTrackWrites, bool kRecord>
 template <int op>
-[[gnu::always_inline]] inline bool Core<kTrackWrites>::Execute() {
+[[gnu::always_inline]] inline bool Core<kTrackWrites, kRecord>::Execute() {
     constexpr int sss = op & 7;
     constexpr int ddd = (op >> 3) & 7;
     constexpr int rp = (op >> 4) & 3;

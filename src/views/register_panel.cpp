@@ -211,6 +211,10 @@ void RegisterPanel::CommitBox(int index) {
     const auto n = static_cast<std::size_t>(box->maxLength());
     if (LastChars("0000" + HexPad(value, 8), n) != LastChars("0000" + UpperCase(text), n)) return;
 
+    // A hand edit is no instruction's doing: the undo log cannot go back across it. A redraw
+    // writes the value the box already holds and leaves the log alone.
+    if (fieldValue(index) != (index == kBoxSP || index == kBoxPC ? value & 0xFFFF : value & 0xFF))
+        m.History.Clear();
     if (index == kBoxFlags) {
         m.Flags = static_cast<std::uint8_t>(value);
         ShowFlags();
@@ -240,6 +244,7 @@ void RegisterPanel::ToggleFlag(int bit) {
     label->setText(label->text() != QStringLiteral("0") ? QStringLiteral("0")
                                                         : QStringLiteral("1"));
     m.Flags = static_cast<std::uint8_t>(m.Flags ^ (1u << bit));
+    m.History.Clear();
     m_boxes[kBoxFlags]->setText(QString::fromStdString(HexPad(m.Flags, 2)));
 }
 
