@@ -49,10 +49,10 @@ template <bool kTrackWrites, bool kStops, bool kRecord>
                                      std::uint64_t count, DirtyRange& written) {
     Core<kTrackWrites, kRecord> core(m, host, tstates);
     if constexpr (kRecord) {
-        core.records = m.History.Records();
+        core.checkpoints = m.History.Checkpoints();
         core.oldBytes = m.History.OldBytes();
-        core.nextRecord = m.History.NextRecord();
-        core.nextByte = m.History.NextByte();
+        core.recorded = m.History.Count();
+        core.bytes = m.History.Bytes();
     }
     std::uint64_t left = count;
     std::uint16_t here = core.pc;
@@ -98,7 +98,7 @@ template <bool kTrackWrites, bool kStops, bool kRecord>
         result.reason = StopReason::Halted;
     }
     core.Save();
-    if constexpr (kRecord) m.History.Commit(core.nextRecord, core.nextByte, count - left);
+    if constexpr (kRecord) m.History.Commit(core.recorded, core.bytes);
     if constexpr (kTrackWrites) {
         if (core.firstWritten <= core.lastWritten) {
             written.Add(core.firstWritten);
@@ -149,6 +149,22 @@ StopReason Cpu::Step(DirtyRange& written) {
         m_.RuntimeErrorText = kMissingHlt;
     }
     return stretch.reason;
+}
+
+bool Cpu::StepBack(DirtyRange& restored) {
+    std::uint64_t replay = 0;
+    if (!m_.History.Rewind(m_, restored, replay)) return false;
+    if (replay == 0) return true;
+    PrepareLineMap(m_);
+    // The instructions between the checkpoint and the one undone run again exactly as they ran,
+    // recorded again; a warning they gave has been given.
+    const auto warned = m_.WarnedOpcodes;
+    m_.WarnedOpcodes.fill(true);
+    DirtyRange replayed;
+    engine_detail::RunStretchOf(false, false, true, m_, host_, table_.TStatesOf.data(),
+                                m_.AddressLine.data(), nullptr, -1, replay, replayed);
+    m_.WarnedOpcodes = warned;
+    return true;
 }
 
 RunResult Cpu::Run(const RunLimits& limits) {

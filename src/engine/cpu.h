@@ -90,6 +90,11 @@ public:
     // addresses the instruction stored to are added to `written`.
     StopReason Step(DirtyRange& written);
 
+    // Undoes the newest instruction of MachineState::History (registers, flags, SP, PC,
+    // T-states and the bytes it overwrote, which are added to `restored`). False when the log
+    // is empty.
+    bool StepBack(DirtyRange& restored);
+
     // Executes instructions until a stop condition. Every kInstructionsPerClockCheck
     // instructions it reads the host's clock and, when it is time, shows the monitored
     // registers and memory (MachineHost::ShowRegisters(true), MemoryWritten) and yields; the

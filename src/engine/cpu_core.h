@@ -48,15 +48,19 @@ template <bool kTrackWrites, bool kRecord = false> struct Core {
     std::uint8_t a, f;
     std::int64_t t;
     std::int32_t firstWritten = 0x10000, lastWritten = -1;
-    // The undo rings (kRecord only) and the positions of their next entries.
-    StepRecord* records = nullptr;
+    // The undo log (kRecord only): its rings and the counts of instructions and old bytes.
+    StepCheckpoint* checkpoints = nullptr;
     std::uint32_t* oldBytes = nullptr;
-    std::size_t nextRecord = 0;
-    std::size_t nextByte = 0;
+    std::uint64_t recorded = 0;
+    std::uint64_t bytes = 0;
 
+    // Before each instruction: every 64th leaves a checkpoint of the registers.
     [[gnu::always_inline]] void BeginRecord() {
-        StoreStepRecord(records + nextRecord, pc, sp, bc, de, hl, a, f, t, nextByte);
-        nextRecord = (nextRecord + 1) & StepHistory::kMask;
+        if ((recorded & StepHistory::kCheckpointMask) == 0) [[unlikely]] {
+            checkpoints[(recorded >> StepHistory::kCheckpointShift) &
+                        (StepHistory::kCheckpoints - 1)] = {pc, sp, bc, de, hl, a, f, t, bytes};
+        }
+        ++recorded;
     }
 
     [[gnu::always_inline]] std::uint8_t Read(unsigned address) const {
@@ -68,8 +72,9 @@ template <bool kTrackWrites, bool kRecord = false> struct Core {
     [[gnu::always_inline]] void Write(unsigned address, std::uint8_t value) {
         const auto at = static_cast<std::uint16_t>(address);
         if constexpr (kRecord) {
-            oldBytes[nextByte] = at | std::uint32_t{mem[at]} << 16;
-            nextByte = (nextByte + 1) & StepHistory::kByteMask;
+            oldBytes[static_cast<std::size_t>(bytes) & StepHistory::kByteMask] =
+                at | std::uint32_t{mem[at]} << 16;
+            ++bytes;
         }
         mem[at] = value;
         if constexpr (kTrackWrites) {

@@ -52,9 +52,9 @@ void RunGoalCommand(MachineState& m, const InstructionSet& table, RunHost& host,
     host.RebuildMemoryGrid();
     if (m.Running) {
         ShowSuspended(m, table, host,
-                      result.Reached        ? "Running in step mode"
-                      : m.BreakpointHit     ? "Breakpoint encountered - execution paused"
-                                            : "Execution paused");
+                      result.Reached    ? "Running in step mode"
+                      : m.BreakpointHit ? "Breakpoint encountered - execution paused"
+                                        : "Execution paused");
         return;
     }
     FinishStepping(m, host);
@@ -128,7 +128,7 @@ void StepBackProgram(MachineState& m, const InstructionSet& table, RunHost& host
     // Text edited since the last assembly no longer matches the recorded program.
     if (m.NeedsCompile) m.History.Clear();
     DirtyRange restored;
-    if (!m.History.StepBack(m, restored)) {
+    if (!Cpu(m, table, host).StepBack(restored)) {
         host.SetStatusText("Nothing to step back to");
         return;
     }

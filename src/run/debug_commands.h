@@ -46,7 +46,6 @@ void StepBackProgram(MachineState& m, const InstructionSet& table, RunHost& host
 // Shift+F8, Ctrl+Shift+F8, Ctrl+F8 (`caretLine` counts from 1).
 void StepOverProgram(MachineState& m, const InstructionSet& table, RunHost& host);
 void StepOutProgram(MachineState& m, const InstructionSet& table, RunHost& host);
-void RunToCursorProgram(MachineState& m, const InstructionSet& table, RunHost& host,
-                        int caretLine);
+void RunToCursorProgram(MachineState& m, const InstructionSet& table, RunHost& host, int caretLine);
 
 } // namespace corvane

@@ -27,9 +27,7 @@ struct Snapshot {
     std::array<std::uint8_t, 0x10000> memory;
 };
 
-Snapshot Take(const MachineState& m) {
-    return {m.Reg, m.Flags, m.SP, m.PC, m.TStates, m.Memory};
-}
+Snapshot Take(const MachineState& m) { return {m.Reg, m.Flags, m.SP, m.PC, m.TStates, m.Memory}; }
 
 // Empty when equal; otherwise names what differs, so that a failure prints a line, not 64 KiB.
 std::string Differences(const Snapshot& want, const Snapshot& got) {
@@ -62,6 +60,9 @@ const UndoCase kUndoCases[] = {
     {"xthl", "LXI SP,2000H\r\nLXI H,1111H\r\nPUSH H\r\nLXI H,2222H\r\nXTHL\r\nXTHL\r\nHLT\r\n"},
     {"daa_flags", "MVI A,99H\r\nADI 1\r\nDAA\r\nSTC\r\nCMC\r\nSBI 7FH\r\nDAA\r\nHLT\r\n"},
     {"memory_by_hl", "LXI H,3000H\r\nMVI M,1\r\nINR M\r\nDCR M\r\nMOV M,H\r\nHLT\r\n"},
+    // 363 instructions: the way back crosses several checkpoints of the log.
+    {"loop_across_checkpoints", "LXI SP,2000H\r\nLXI H,3000H\r\nMVI B,60\r\nLOOP: PUSH B\r\n"
+                                "MOV M,B\r\nINX H\r\nPOP D\r\nDCR B\r\nJNZ LOOP\r\nHLT\r\n"},
     {"stack_overwrites_code_bytes", "LXI SP,1004H\r\nPUSH H\r\nPUSH B\r\nHLT\r\n"},
 };
 
@@ -105,7 +106,7 @@ TEST_P(StepBackTest, ContinuousRunIsUndoneToItsStart) {
     ASSERT_FALSE(machine.m.Running);
     DirtyRange restored;
     std::size_t undone = 0;
-    while (machine.m.History.StepBack(machine.m, restored)) ++undone;
+    while (Cpu(machine.m, RealInstructionSet(), machine.host).StepBack(restored)) ++undone;
     EXPECT_GT(undone, 0u);
     EXPECT_EQ(Differences(start, Take(machine.m)), "");
 }
@@ -119,14 +120,16 @@ TEST(StepHistory, KeepsTheNewestInstructionsWhenFull) {
     constexpr std::uint64_t kExecuted = 1'300'000;
     Machine machine(kLoop);
     machine.Run(kExecuted);
-    ASSERT_EQ(machine.m.History.Size(), StepHistory::kCapacity);
+    const std::uint64_t kept = machine.m.History.Size();
+    ASSERT_GE(kept, StepHistory::kCapacity);
+    ASSERT_LT(kept, kExecuted);
     DirtyRange restored;
-    std::size_t undone = 0;
-    while (machine.m.History.StepBack(machine.m, restored)) ++undone;
-    EXPECT_EQ(undone, StepHistory::kCapacity);
-    // The oldest record kept is the state after the instructions that were dropped.
+    std::uint64_t undone = 0;
+    while (Cpu(machine.m, RealInstructionSet(), machine.host).StepBack(restored)) ++undone;
+    EXPECT_EQ(undone, kept);
+    // The oldest instruction kept is the state after the instructions that were dropped.
     Machine reference(kLoop);
-    reference.Run(kExecuted - StepHistory::kCapacity);
+    reference.Run(kExecuted - kept);
     EXPECT_EQ(Differences(Take(reference.m), Take(machine.m)), "");
 }
 
@@ -194,17 +197,17 @@ struct GoalCase {
     int stopSP;    // SP afterwards; -1: not checked
 };
 
-constexpr const char* kCalls = "LXI SP,2000H\r\n"   // 1
-                               "CALL SUB\r\n"       // 2
-                               "MVI B,1\r\n"        // 3
-                               "HLT\r\n"            // 4
-                               "SUB: MVI A,5\r\n"   // 5
-                               "CALL SUB2\r\n"      // 6
-                               "MVI C,2\r\n"        // 7
-                               "RET\r\n"            // 8
-                               "SUB2: CPI 5\r\n"    // 9
-                               "RZ\r\n"             // 10
-                               "RET\r\n";           // 11
+constexpr const char* kCalls = "LXI SP,2000H\r\n" // 1
+                               "CALL SUB\r\n"     // 2
+                               "MVI B,1\r\n"      // 3
+                               "HLT\r\n"          // 4
+                               "SUB: MVI A,5\r\n" // 5
+                               "CALL SUB2\r\n"    // 6
+                               "MVI C,2\r\n"      // 7
+                               "RET\r\n"          // 8
+                               "SUB2: CPI 5\r\n"  // 9
+                               "RZ\r\n"           // 10
+                               "RET\r\n";         // 11
 
 // Counts down from 3 by calling itself: the call's next line is reached deeper first.
 constexpr const char* kRecursion = "LXI SP,2000H\r\n" // 1
@@ -237,8 +240,8 @@ const GoalCase kGoalCases[] = {
     {"out_by_conditional_return", kCalls, 4, Command::StepOut, 0, 7, true, 0x1FFE},
     {"out_of_main_runs_to_hlt", kCalls, 1, Command::StepOut, 0, 4, false, -1},
     {"cursor_on_code", kCalls, 1, Command::RunToCursor, 7, 7, true, 0x1FFE},
-    {"cursor_on_blank_line_goes_to_next_code", "MVI A,1\r\n\r\n; note\r\nMVI A,2\r\nHLT\r\n",
-     0, Command::RunToCursor, 2, 4, true, -1},
+    {"cursor_on_blank_line_goes_to_next_code", "MVI A,1\r\n\r\n; note\r\nMVI A,2\r\nHLT\r\n", 0,
+     Command::RunToCursor, 2, 4, true, -1},
     {"cursor_starts_the_program", kCalls, 0, Command::RunToCursor, 9, 9, true, 0x1FFC},
     {"cursor_never_reached_runs_to_hlt", kCalls, 2, Command::RunToCursor, 11, 4, false, -1},
 };
