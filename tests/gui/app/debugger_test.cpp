@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextBlock>
+#include <QTimer>
 #include <QtTest>
 
 #include "app/main_window.h"
@@ -31,6 +32,7 @@ private slots:
     void haltLeavesNothingToStepBackTo();
     void goalKeysStopOnTheirLine_data();
     void goalKeysStopOnTheirLine();
+    void f9PausesAGoalRunInAnEndlessLoop();
 
 private:
     void startUp();
@@ -173,10 +175,9 @@ void DebuggerTest::goalKeysStopOnTheirLine_data() {
         << int(Qt::Key_F8) << int(Qt::ControlModifier | Qt::ShiftModifier) << 2 << 0 << "MVI B,2"
         << "05"
         << "07";
-    QTest::newRow("run to cursor")
-        << int(Qt::Key_F8) << int(Qt::ControlModifier) << 1 << 9 << "RET"
-        << "05"
-        << "07";
+    QTest::newRow("run to cursor") << int(Qt::Key_F8) << int(Qt::ControlModifier) << 1 << 9 << "RET"
+                                   << "05"
+                                   << "07";
 }
 
 void DebuggerTest::goalKeysStopOnTheirLine() {
@@ -188,8 +189,8 @@ void DebuggerTest::goalKeysStopOnTheirLine() {
     QFETCH(QString, a);
     QFETCH(QString, c);
     startUp();
-    typeProgram({"LXI SP,2000H", "CALL SUB", "MVI B,2", "HLT", "SUB: MVI A,5", "CALL INNER",
-                 "RET", "INNER: MVI C,7", "RET"});
+    typeProgram({"LXI SP,2000H", "CALL SUB", "MVI B,2", "HLT", "SUB: MVI A,5", "CALL INNER", "RET",
+                 "INNER: MVI C,7", "RET"});
     compile();
     for (int i = 0; i < stepsBefore; ++i) press(Qt::Key_F8);
     if (caretLine > 0) {
@@ -205,6 +206,31 @@ void DebuggerTest::goalKeysStopOnTheirLine() {
     QVERIFY(window->machine().StepMode);
     QVERIFY(!window->frmRun()->isVisible());
     QVERIFY(messages.isEmpty());
+}
+
+void DebuggerTest::f9PausesAGoalRunInAnEndlessLoop() {
+    startUp();
+    typeProgram({"MVI A,1", "LOOP: INR A", "JMP LOOP", "HLT"});
+    compile();
+    QTextCursor caret(window->txtCode()->document()->findBlockByNumber(3));
+    window->txtCode()->setTextCursor(caret);
+    // The run yields to the window while it goes; F9 arrives during one of those yields.
+    bool pressed = false;
+    QTimer::singleShot(100, [this, &pressed] {
+        pressed = true;
+        press(Qt::Key_F9);
+    });
+    press(Qt::Key_F8, Qt::ControlModifier);
+    QVERIFY(pressed);
+    QCOMPARE(window->statusPanelText(1), QString("Execution paused"));
+    QVERIFY(window->machine().Running);
+    QVERIFY(window->machine().StepMode);
+    QVERIFY(window->txtCode()->isReadOnly());
+    QVERIFY(selectedText() == "LOOP: INR A" || selectedText() == "JMP LOOP");
+    QVERIFY(!window->frmRun()->isVisible());
+    // F9 again, outside a run, halts as it always has.
+    press(Qt::Key_F9);
+    QVERIFY(!window->machine().Running);
 }
 
 QTEST_MAIN(DebuggerTest)
