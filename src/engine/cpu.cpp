@@ -139,6 +139,8 @@ Stretch RunStretchOf(bool trackWrites, bool stops, bool record, MachineState& m,
 
 StopReason Cpu::Step(DirtyRange& written) {
     PrepareLineMap(m_);
+    // Instructions left out of the log would leave a gap that no step back can cross.
+    if (!m_.History.Enabled) m_.History.Clear();
     const engine_detail::Stretch stretch = engine_detail::RunStretchOf(
         true, false, m_.History.Enabled, m_, host_, table_.TStatesOf.data(), m_.AddressLine.data(),
         nullptr, -1, 1, written);
@@ -169,6 +171,7 @@ bool Cpu::StepBack(DirtyRange& restored) {
 
 RunResult Cpu::Run(const RunLimits& limits) {
     PrepareLineMap(m_);
+    if (!m_.History.Enabled) m_.History.Clear();
     RunResult result;
     if (limits.MaxInstructions == 0) {
         result.Reason = StopReason::Budget;

@@ -133,10 +133,13 @@ TEST(StepHistory, KeepsTheNewestInstructionsWhenFull) {
     EXPECT_EQ(Differences(Take(reference.m), Take(machine.m)), "");
 }
 
-TEST(StepHistory, OffRecordsNothing) {
-    Machine machine("MVI A,1\r\nHLT\r\n");
+TEST(StepHistory, OffRecordsNothingAndForgetsWhatWasRecorded) {
+    Machine machine("MVI A,1\r\nMVI A,2\r\nHLT\r\n");
+    ASSERT_TRUE(machine.Assemble());
+    StepProgram(machine.m, RealInstructionSet(), machine.host);
+    ASSERT_FALSE(machine.m.History.Empty());
     machine.m.History.Enabled = false;
-    machine.Run();
+    StepProgram(machine.m, RealInstructionSet(), machine.host);
     EXPECT_TRUE(machine.m.History.Empty());
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextBlock>
@@ -33,6 +34,8 @@ private slots:
     void goalKeysStopOnTheirLine_data();
     void goalKeysStopOnTheirLine();
     void f9PausesAGoalRunInAnEndlessLoop();
+    void handEditsLeaveNothingToStepBackTo_data();
+    void handEditsLeaveNothingToStepBackTo();
 
 private:
     void startUp();
@@ -231,6 +234,42 @@ void DebuggerTest::f9PausesAGoalRunInAnEndlessLoop() {
     // F9 again, outside a run, halts as it always has.
     press(Qt::Key_F9);
     QVERIFY(!window->machine().Running);
+}
+
+void DebuggerTest::handEditsLeaveNothingToStepBackTo_data() {
+    QTest::addColumn<int>("edit");
+    QTest::newRow("register box") << 0;
+    QTest::newRow("flag bit") << 1;
+    QTest::newRow("redraw only") << 2;
+}
+
+void DebuggerTest::handEditsLeaveNothingToStepBackTo() {
+    QFETCH(int, edit);
+    startUp();
+    typeProgram({"MVI A,1", "MVI B,2", "HLT"});
+    compile();
+    press(Qt::Key_F8);
+    press(Qt::Key_F8);
+    RegisterPanel* panel = window->frmRegs();
+    if (edit == 0) {
+        QLineEdit* box = panel->txtReg(RegisterPanel::kBoxC);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, "7");
+    } else if (edit == 1) {
+        QTest::mouseClick(panel->lblFlag(0), Qt::LeftButton);
+    } else {
+        // A redraw rewrites the boxes with the machine's own values: no edit.
+        window->frmRegs()->ShowRegisters(false);
+    }
+    press(Qt::Key_F7);
+    if (edit == 2) {
+        QCOMPARE(selectedText(), QString("MVI B,2"));
+        QCOMPARE(window->statusPanelText(1), QString("Running in step mode"));
+    } else {
+        QCOMPARE(window->statusPanelText(1), QString("Nothing to step back to"));
+        QCOMPARE(registerBox(RegisterPanel::kBoxB), QString("02"));
+    }
 }
 
 QTEST_MAIN(DebuggerTest)
