@@ -382,7 +382,7 @@ QString MainWindow::statusPanelText(int panel) const {
 // --- Shutdown --------------------------------------------------------------------------------
 
 void MainWindow::RequestShutdown(bool askToSave) {
-    if (m_frmRun != nullptr && m_frmRun->isSimulating()) {
+    if ((m_frmRun != nullptr && m_frmRun->isSimulating()) || m_goalRunning) {
         // Deep inside the run's yield: stop the run and finish once it has unwound.
         m.StopRequested = true;
         if (m_pendingShutdown != PendingShutdown::Quit)
@@ -414,7 +414,7 @@ void MainWindow::FinishPendingShutdown() {
     if (m_pendingShutdown == PendingShutdown::None) return;
     const PendingShutdown pending = m_pendingShutdown;
     m_pendingShutdown = PendingShutdown::None;
-    m_frmRun->HideWindow();
+    if (m_frmRun != nullptr) m_frmRun->HideWindow();
     QTimer::singleShot(0, this, [this, pending] {
         if (pending == PendingShutdown::Close)
             close();
@@ -424,7 +424,7 @@ void MainWindow::FinishPendingShutdown() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (m_frmRun != nullptr && m_frmRun->isSimulating()) {
+    if ((m_frmRun != nullptr && m_frmRun->isSimulating()) || m_goalRunning) {
         event->ignore();
         RequestShutdown(true);
         return;
@@ -569,6 +569,8 @@ void MainWindow::mnuStepOver_Click() {
         m_goalRunning = true;
         StepOverProgram(m, *m_table, *m_host);
         m_goalRunning = false;
+        // A close or a termination signal during the run stopped it; now it may be done.
+        FinishPendingShutdown();
     });
 }
 
@@ -577,6 +579,8 @@ void MainWindow::mnuStepOut_Click() {
         m_goalRunning = true;
         StepOutProgram(m, *m_table, *m_host);
         m_goalRunning = false;
+        // A close or a termination signal during the run stopped it; now it may be done.
+        FinishPendingShutdown();
     });
 }
 
@@ -585,6 +589,8 @@ void MainWindow::mnuRunToCursor_Click() {
         m_goalRunning = true;
         RunToCursorProgram(m, *m_table, *m_host, m_txtCode->textCursor().blockNumber() + 1);
         m_goalRunning = false;
+        // A close or a termination signal during the run stopped it; now it may be done.
+        FinishPendingShutdown();
     });
 }
 

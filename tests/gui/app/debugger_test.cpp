@@ -34,6 +34,7 @@ private slots:
     void goalKeysStopOnTheirLine_data();
     void goalKeysStopOnTheirLine();
     void f9PausesAGoalRunInAnEndlessLoop();
+    void terminationDuringAGoalRunQuits();
     void handEditsLeaveNothingToStepBackTo_data();
     void handEditsLeaveNothingToStepBackTo();
 
@@ -234,6 +235,21 @@ void DebuggerTest::f9PausesAGoalRunInAnEndlessLoop() {
     // F9 again, outside a run, halts as it always has.
     press(Qt::Key_F9);
     QVERIFY(!window->machine().Running);
+}
+
+void DebuggerTest::terminationDuringAGoalRunQuits() {
+    startUp();
+    bool quit = false;
+    window->setQuitHandler([&quit] { quit = true; });
+    typeProgram({"LOOP: JMP LOOP", "HLT"});
+    compile();
+    QTextCursor caret(window->txtCode()->document()->findBlockByNumber(1));
+    window->txtCode()->setTextCursor(caret);
+    // A termination signal arrives while the run yields: the run stops, then the program quits.
+    QTimer::singleShot(100, [this] { window->RequestShutdown(false); });
+    press(Qt::Key_F8, Qt::ControlModifier);
+    QVERIFY(!quit); // not from inside the run
+    QTRY_VERIFY(quit);
 }
 
 void DebuggerTest::handEditsLeaveNothingToStepBackTo_data() {
