@@ -7,7 +7,11 @@
 //   corvane-bench [data-directory] --program NAME --instructions N
 //       one continuous run of at most N instructions of one program (counting, sort,
 //       multiply, calls), for counting host instructions with valgrind --tool=callgrind:
-//       the difference between two budgets is the run loop's own cost
+//       the difference between two budgets is the run loop's own cost; with --record the
+//       run also writes the step-back log
+//
+// Each engine program runs twice, without and with the step-back log, and the share of the
+// plain rate that the logging run keeps is printed.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,17 +55,19 @@ std::uint64_t RunOnce(MachineState& m, const InstructionSet& table, MachineHost&
     return RunLoop(m, table, host, true, budget);
 }
 
-void RunProgram(const char* name, const std::string& source, const InstructionSet& table,
-                bool monitorMemory) {
+// Prints the program's best rate of three runs and returns it (0 when it did not assemble).
+double RunProgram(const char* name, const std::string& source, const InstructionSet& table,
+                  bool monitorMemory, bool record) {
     MachineHost host;
     std::string error;
     const auto machine = bench::AssembledMachine(table, host, source, error);
     if (!machine) {
         std::printf("%s: assembly failed: %s\n", name, error.c_str());
-        return;
+        return 0;
     }
     MachineState& m = *machine;
     m.MonitorMemory = monitorMemory;
+    m.History.Enabled = record;
     double best = 0;
     std::uint64_t instructions = 0;
     std::int64_t tstates = 0;
@@ -80,6 +86,7 @@ void RunProgram(const char* name, const std::string& source, const InstructionSe
                 "8085)\n",
                 name, static_cast<unsigned long long>(instructions), best / 1e6,
                 best * perInstruction / 1e6, best * perInstruction / 3e6);
+    return best;
 }
 
 void AssembleLarge(const InstructionSet& table) {
@@ -127,8 +134,11 @@ int main(int argc, char** argv) {
     std::string dir;
     const char* only = nullptr;
     std::uint64_t budget = 0;
+    bool record = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc)
+        if (std::strcmp(argv[i], "--record") == 0)
+            record = true;
+        else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc)
             only = argv[++i];
         else if (std::strcmp(argv[i], "--instructions") == 0 && i + 1 < argc)
             budget = std::strtoull(argv[++i], nullptr, 10);
@@ -155,6 +165,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
             machine->MonitorMemory = false;
+            machine->History.Enabled = record;
             const std::uint64_t done =
                 RunOnce(*machine, table, editor, budget > 0 ? budget : ~std::uint64_t{0});
             std::printf("%s: %llu instructions\n", program.name,
@@ -165,8 +176,15 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    for (const Program& program : kPrograms) RunProgram(program.name, program.source, table, false);
-    RunProgram("bubble sort, monitor memory", bench::kBubbleSort, table, true);
+    for (const Program& program : kPrograms) {
+        const double plain = RunProgram(program.name, program.source, table, false, false);
+        const std::string recorded = std::string(program.name) + ", step-back log";
+        const double logged = RunProgram(recorded.c_str(), program.source, table, false, true);
+        if (plain > 0)
+            std::printf("%-34s %8.0f %% of the rate without it\n", "  step-back log keeps",
+                        100.0 * logged / plain);
+    }
+    RunProgram("bubble sort, monitor memory", bench::kBubbleSort, table, true, false);
     AssembleLarge(table);
     return 0;
 }

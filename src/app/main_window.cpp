@@ -23,6 +23,7 @@
 #include "app/splash_window.h"
 #include "model/printout.h"
 #include "run/cpu_commands.h"
+#include "run/debug_commands.h"
 #include "run/qt/run_window.h"
 #include "run/simulation.h"
 #include "views/code_editor.h"
@@ -218,6 +219,19 @@ void MainWindow::CreateActions() {
     a.mnuStep =
         make("mnuStep", "Run &next line", QKeySequence(Qt::Key_F8), [this] { mnuStep_Click(); });
     button(a.mnuStep, "Run next line (F8)", ToolIcon("step"));
+    a.mnuStepBack = make("mnuStepBack", "Step &back", QKeySequence(Qt::Key_F7),
+                         [this] { mnuStepBack_Click(); });
+    button(a.mnuStepBack, "Step back: undo the last instruction (F7)", ToolIcon("stepback"));
+    a.mnuStepOver = make("mnuStepOver", "Step &over", QKeySequence(Qt::SHIFT | Qt::Key_F8),
+                         [this] { mnuStepOver_Click(); });
+    button(a.mnuStepOver, "Step over: run a CALL to its return (Shift+F8)", ToolIcon("stepover"));
+    a.mnuStepOut = make("mnuStepOut", "Step o&ut", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F8),
+                        [this] { mnuStepOut_Click(); });
+    button(a.mnuStepOut, "Step out: run until the subroutine returns (Ctrl+Shift+F8)",
+           ToolIcon("stepout"));
+    a.mnuRunToCursor = make("mnuRunToCursor", "Run to &cursor", QKeySequence(Qt::CTRL | Qt::Key_F8),
+                            [this] { mnuRunToCursor_Click(); });
+    button(a.mnuRunToCursor, "Run to the line of the cursor (Ctrl+F8)", ToolIcon("runcursor"));
     a.mnuInsBrk = make("mnuInsBrk", "Insert &break point", {}, [this] { mnuInsBrk_Click(); });
     button(a.mnuInsBrk,
            "Inserts a breakpoint (;BREAK). Make sure the cursor is at the end or beginning of a "
@@ -262,8 +276,9 @@ void MainWindow::CreateMenus() {
          {a.mnuCut, a.mnuCopy, a.mnuPaste, a.mnuDelete, nullptr, a.mnuSelAll, nullptr, a.mnuFind,
           a.mnuReplace});
     menu("mnuCPU", "&CPU",
-         {a.mnuCompile, a.mnuRun, a.mnuStep, a.mnuInsBrk, a.mnuHalt, nullptr, a.mnuMemCols,
-          a.mnuMemFill, a.mnuMemCopy, nullptr, a.mnuRefresh, a.mnuReset});
+         {a.mnuCompile, a.mnuRun, a.mnuStep, a.mnuStepBack, a.mnuStepOver, a.mnuStepOut,
+          a.mnuRunToCursor, a.mnuInsBrk, a.mnuHalt, nullptr, a.mnuMemCols, a.mnuMemFill,
+          a.mnuMemCopy, nullptr, a.mnuRefresh, a.mnuReset});
     menu("mnuHelp", "&Help", {a.mnuReadme, a.mnuHelpAbout});
 }
 
@@ -283,9 +298,9 @@ void MainWindow::CreateToolbars() {
     };
     m_toolBar = addToolBar("ToolBar");
     m_toolBar->setObjectName("ToolBar");
-    fill(m_toolBar,
-         {a.mnuNew, a.mnuOpen, a.mnuSave, nullptr, a.mnuCut, a.mnuCopy, a.mnuPaste, nullptr,
-          a.mnuCompile, a.mnuRun, a.mnuStep, a.mnuHalt, a.mnuInsBrk, nullptr, a.mnuExit});
+    fill(m_toolBar, {a.mnuNew, a.mnuOpen, a.mnuSave, nullptr, a.mnuCut, a.mnuCopy, a.mnuPaste,
+                     nullptr, a.mnuCompile, a.mnuRun, a.mnuStepBack, a.mnuStep, a.mnuStepOver,
+                     a.mnuStepOut, a.mnuRunToCursor, a.mnuHalt, a.mnuInsBrk, nullptr, a.mnuExit});
     fill(m_toolbar2, {a.mnuMemCols, a.mnuMemFill, a.mnuMemCopy, a.mnuReset});
     // A button of the main toolbar leaves the keyboard in the editor, where its command acted.
     connect(m_toolBar, &QToolBar::actionTriggered, this, [this](QAction* action) {
@@ -372,7 +387,7 @@ QString MainWindow::statusPanelText(int panel) const {
 // --- Shutdown --------------------------------------------------------------------------------
 
 void MainWindow::RequestShutdown(bool askToSave) {
-    if (m_frmRun != nullptr && m_frmRun->isSimulating()) {
+    if ((m_frmRun != nullptr && m_frmRun->isSimulating()) || m_goalRunning) {
         // Deep inside the run's yield: stop the run and finish once it has unwound.
         m.StopRequested = true;
         if (m_pendingShutdown != PendingShutdown::Quit)
@@ -404,7 +419,7 @@ void MainWindow::FinishPendingShutdown() {
     if (m_pendingShutdown == PendingShutdown::None) return;
     const PendingShutdown pending = m_pendingShutdown;
     m_pendingShutdown = PendingShutdown::None;
-    m_frmRun->HideWindow();
+    if (m_frmRun != nullptr) m_frmRun->HideWindow();
     QTimer::singleShot(0, this, [this, pending] {
         if (pending == PendingShutdown::Close)
             close();
@@ -414,7 +429,7 @@ void MainWindow::FinishPendingShutdown() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (m_frmRun != nullptr && m_frmRun->isSimulating()) {
+    if ((m_frmRun != nullptr && m_frmRun->isSimulating()) || m_goalRunning) {
         event->ignore();
         RequestShutdown(true);
         return;
@@ -549,11 +564,50 @@ void MainWindow::mnuStep_Click() {
     RunCommand([this] { StepProgram(m, *m_table, *m_host); });
 }
 
+void MainWindow::mnuStepBack_Click() {
+    RunCommand([this] { StepBackProgram(m, *m_table, *m_host); });
+}
+
+// The goal runs yield to the window while they go; F9 then pauses them, as Pause does a run.
+void MainWindow::mnuStepOver_Click() {
+    RunCommand([this] {
+        m_goalRunning = true;
+        StepOverProgram(m, *m_table, *m_host);
+        m_goalRunning = false;
+        // A close or a termination signal during the run stopped it; now it may be done.
+        FinishPendingShutdown();
+    });
+}
+
+void MainWindow::mnuStepOut_Click() {
+    RunCommand([this] {
+        m_goalRunning = true;
+        StepOutProgram(m, *m_table, *m_host);
+        m_goalRunning = false;
+        // A close or a termination signal during the run stopped it; now it may be done.
+        FinishPendingShutdown();
+    });
+}
+
+void MainWindow::mnuRunToCursor_Click() {
+    RunCommand([this] {
+        m_goalRunning = true;
+        RunToCursorProgram(m, *m_table, *m_host, m_txtCode->textCursor().blockNumber() + 1);
+        m_goalRunning = false;
+        // A close or a termination signal during the run stopped it; now it may be done.
+        FinishPendingShutdown();
+    });
+}
+
 void MainWindow::mnuInsBrk_Click() {
     RunCommand([this] { InsertBreakpoint(*m_host); });
 }
 
 void MainWindow::mnuHalt_Click() {
+    if (m_goalRunning) {
+        m.StopRequested = true;
+        return;
+    }
     RunCommand([this] { HaltCommand(m, *m_host); });
 }
 

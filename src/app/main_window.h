@@ -115,6 +115,10 @@ public:
     void mnuCompile_Click();
     void mnuRun_Click();
     void mnuStep_Click();
+    void mnuStepBack_Click();
+    void mnuStepOver_Click();
+    void mnuStepOut_Click();
+    void mnuRunToCursor_Click();
     void mnuInsBrk_Click();
     void mnuHalt_Click();
     void mnuRefresh_Click();
@@ -191,6 +195,10 @@ private:
         QAction* mnuCompile = nullptr;
         QAction* mnuRun = nullptr;
         QAction* mnuStep = nullptr;
+        QAction* mnuStepBack = nullptr;
+        QAction* mnuStepOver = nullptr;
+        QAction* mnuStepOut = nullptr;
+        QAction* mnuRunToCursor = nullptr;
         QAction* mnuInsBrk = nullptr;
         QAction* mnuHalt = nullptr;
         QAction* mnuMemCols = nullptr;
@@ -203,6 +211,8 @@ private:
     } m_actions;
 
     bool m_commandRunning = false;
+    // A step over, step out or run to cursor is going on: F9 pauses it.
+    bool m_goalRunning = false;
     enum class PendingShutdown { None, Close, Quit };
     PendingShutdown m_pendingShutdown = PendingShutdown::None;
 };

@@ -39,20 +39,31 @@ struct Stretch {
 
 // Up to `count` (at least 1) instructions with the registers in locals; the machine state is
 // read at the start and written back at the end. After each instruction: PC on an address no
-// line assembled is a run-time error, and PC on a breakpoint stops (kBreakpoints only).
-template <bool kTrackWrites, bool kBreakpoints>
+// line assembled is a run-time error; with kStops, PC on a breakpoint stops, and so does a
+// return that lifts SP above `returnAbove` (when that is 0..FFFFh). With kRecord each
+// instruction first writes its undo record into the machine's history.
+template <bool kTrackWrites, bool kStops, bool kRecord>
 [[gnu::noinline]] Stretch RunStretch(MachineState& m, MachineHost& host,
                                      const std::uint16_t* tstates, const std::int32_t* addressLines,
-                                     const std::uint64_t* breakpoints, std::uint64_t count,
-                                     DirtyRange& written) {
-    Core<kTrackWrites> core(m, host, tstates);
+                                     const std::uint64_t* breakpoints, std::int32_t returnAbove,
+                                     std::uint64_t count, DirtyRange& written) {
+    Core<kTrackWrites, kRecord> core(m, host, tstates);
+    if constexpr (kRecord) {
+        core.checkpoints = m.History.Checkpoints();
+        core.oldBytes = m.History.OldBytes();
+        core.recorded = m.History.Count();
+        core.bytes = m.History.Bytes();
+    }
     std::uint64_t left = count;
     std::uint16_t here = core.pc;
     Stretch result;
     for (;;) {
         here = core.pc;
+        const std::uint8_t opcode = core.mem[here];
+        [[maybe_unused]] const std::uint16_t spBefore = core.sp;
+        if constexpr (kRecord) core.BeginRecord();
         // clang-format off
-        switch (core.mem[here]) {
+        switch (opcode) {
             CORVANE_OP16(0x00) CORVANE_OP16(0x10) CORVANE_OP16(0x20) CORVANE_OP16(0x30)
             CORVANE_OP16(0x40) CORVANE_OP16(0x50) CORVANE_OP16(0x60) CORVANE_OP16(0x70)
             CORVANE_OP16(0x80) CORVANE_OP16(0x90) CORVANE_OP16(0xA0) CORVANE_OP16(0xB0)
@@ -64,9 +75,15 @@ template <bool kTrackWrites, bool kBreakpoints>
             result.reason = StopReason::RuntimeError;
             break;
         }
-        if constexpr (kBreakpoints) {
+        if constexpr (kStops) {
             if ((breakpoints[core.pc >> 6] >> (core.pc & 63)) & 1) [[unlikely]] {
                 result.reason = StopReason::Breakpoint;
+                break;
+            }
+            // RET is C9h, the conditional returns 11ccc000b; a taken one moves SP.
+            if ((opcode == 0xC9 || (opcode & 0xC7) == 0xC0) && core.sp != spBefore &&
+                static_cast<std::int32_t>(core.sp) > returnAbove && returnAbove >= 0) [[unlikely]] {
+                result.reason = StopReason::Returned;
                 break;
             }
         }
@@ -81,6 +98,7 @@ template <bool kTrackWrites, bool kBreakpoints>
         result.reason = StopReason::Halted;
     }
     core.Save();
+    if constexpr (kRecord) m.History.Commit(core.recorded, core.bytes);
     if constexpr (kTrackWrites) {
         if (core.firstWritten <= core.lastWritten) {
             written.Add(core.firstWritten);
@@ -95,18 +113,24 @@ template <bool kTrackWrites, bool kBreakpoints>
 #undef CORVANE_OP16
 #undef CORVANE_OP
 
-Stretch RunStretchOf(bool trackWrites, bool breakpoints, MachineState& m, MachineHost& host,
+// The stretch compiled for the run's options. Breakpoints and the return watch share one
+// variant (kStops); an empty breakpoint set then has all its bits clear.
+Stretch RunStretchOf(bool trackWrites, bool stops, bool record, MachineState& m, MachineHost& host,
                      const std::uint16_t* tstates, const std::int32_t* lines,
-                     const std::uint64_t* breakpointWords, std::uint64_t count,
-                     DirtyRange& written) {
-    if (trackWrites)
-        return breakpoints ? RunStretch<true, true>(m, host, tstates, lines, breakpointWords, count,
-                                                    written)
-                           : RunStretch<true, false>(m, host, tstates, lines, breakpointWords,
-                                                     count, written);
-    return breakpoints
-               ? RunStretch<false, true>(m, host, tstates, lines, breakpointWords, count, written)
-               : RunStretch<false, false>(m, host, tstates, lines, breakpointWords, count, written);
+                     const std::uint64_t* breakpointWords, std::int32_t returnAbove,
+                     std::uint64_t count, DirtyRange& written) {
+    using Function =
+        Stretch (*)(MachineState&, MachineHost&, const std::uint16_t*, const std::int32_t*,
+                    const std::uint64_t*, std::int32_t, std::uint64_t, DirtyRange&);
+    static constexpr Function kVariants[8] = {
+        RunStretch<false, false, false>, RunStretch<false, false, true>,
+        RunStretch<false, true, false>,  RunStretch<false, true, true>,
+        RunStretch<true, false, false>,  RunStretch<true, false, true>,
+        RunStretch<true, true, false>,   RunStretch<true, true, true>,
+    };
+    const int variant = (trackWrites ? 4 : 0) | (stops ? 2 : 0) | (record ? 1 : 0);
+    return kVariants[variant](m, host, tstates, lines, breakpointWords, returnAbove, count,
+                              written);
 }
 
 } // namespace
@@ -115,9 +139,11 @@ Stretch RunStretchOf(bool trackWrites, bool breakpoints, MachineState& m, Machin
 
 StopReason Cpu::Step(DirtyRange& written) {
     PrepareLineMap(m_);
-    const engine_detail::Stretch stretch =
-        engine_detail::RunStretchOf(true, false, m_, host_, table_.TStatesOf.data(),
-                                    m_.AddressLine.data(), nullptr, 1, written);
+    // Instructions left out of the log would leave a gap that no step back can cross.
+    if (!m_.History.Enabled) m_.History.Clear();
+    const engine_detail::Stretch stretch = engine_detail::RunStretchOf(
+        true, false, m_.History.Enabled, m_, host_, table_.TStatesOf.data(), m_.AddressLine.data(),
+        nullptr, -1, 1, written);
     if (stretch.reason == StopReason::Halted) {
         m_.Running = false;
     } else if (stretch.reason == StopReason::RuntimeError) {
@@ -127,15 +153,37 @@ StopReason Cpu::Step(DirtyRange& written) {
     return stretch.reason;
 }
 
+bool Cpu::StepBack(DirtyRange& restored) {
+    std::uint64_t replay = 0;
+    if (!m_.History.Rewind(m_, restored, replay)) return false;
+    if (replay == 0) return true;
+    PrepareLineMap(m_);
+    // The instructions between the checkpoint and the one undone run again exactly as they ran,
+    // recorded again; a warning they gave has been given.
+    const auto warned = m_.WarnedOpcodes;
+    m_.WarnedOpcodes.fill(true);
+    DirtyRange replayed;
+    engine_detail::RunStretchOf(false, false, true, m_, host_, table_.TStatesOf.data(),
+                                m_.AddressLine.data(), nullptr, -1, replay, replayed);
+    m_.WarnedOpcodes = warned;
+    return true;
+}
+
 RunResult Cpu::Run(const RunLimits& limits) {
     PrepareLineMap(m_);
+    if (!m_.History.Enabled) m_.History.Clear();
     RunResult result;
     if (limits.MaxInstructions == 0) {
         result.Reason = StopReason::Budget;
         return result;
     }
     const bool breakpoints = limits.Breakpoints != nullptr && !limits.Breakpoints->Empty();
-    const std::uint64_t* breakpointWords = breakpoints ? limits.Breakpoints->Words() : nullptr;
+    const bool watchReturn = limits.ReturnAbove >= 0 && limits.ReturnAbove <= 0xFFFF;
+    static const BreakpointSet kNoBreakpoints;
+    const std::uint64_t* breakpointWords = breakpoints
+                                               ? limits.Breakpoints->Words()
+                                               : (watchReturn ? kNoBreakpoints.Words() : nullptr);
+    const std::int32_t returnAbove = watchReturn ? limits.ReturnAbove : -1;
     const std::uint16_t* tstates = table_.TStatesOf.data();
     const std::int32_t* lines = m_.AddressLine.data();
     DirtyRange written;
@@ -151,9 +199,9 @@ RunResult Cpu::Run(const RunLimits& limits) {
         const std::uint64_t count =
             std::min(kInstructionsPerClockCheck, limits.MaxInstructions - result.Executed);
         // The monitor flags can change only while the run yields, so each stretch reads them.
-        const engine_detail::Stretch stretch =
-            engine_detail::RunStretchOf(m_.MonitorMemory, breakpoints, m_, host_, tstates, lines,
-                                        breakpointWords, count, written);
+        const engine_detail::Stretch stretch = engine_detail::RunStretchOf(
+            m_.MonitorMemory, breakpoints || watchReturn, m_.History.Enabled, m_, host_, tstates,
+            lines, breakpointWords, returnAbove, count, written);
         result.Executed += stretch.executed;
         result.LastAddress = stretch.lastAddress;
         if (stretch.reason != StopReason::None) {

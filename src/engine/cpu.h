@@ -21,6 +21,7 @@ enum class StopReason {
     Budget,        // the instruction budget is spent
     Breakpoint,    // PC reached an address of the breakpoint set
     StopRequested, // the host set StopRequested, or cleared Running, during a yield
+    Returned,      // a return instruction lifted SP above RunLimits::ReturnAbove
 };
 
 // Addresses at which a continuous run stops before executing the instruction there.
@@ -45,6 +46,9 @@ struct RunLimits {
     std::uint64_t MaxInstructions = std::numeric_limits<std::uint64_t>::max();
     // Tested after every instruction only when there is a non-empty set.
     const BreakpointSet* Breakpoints = nullptr;
+    // When 0..FFFFh: stop after a RET or a taken conditional return that leaves SP above this
+    // level (the end of the subroutine a "step out" started in).
+    std::int32_t ReturnAbove = -1;
 };
 
 struct RunResult {
@@ -81,9 +85,17 @@ public:
     std::int64_t TStates() const { return m_.TStates; }
     void SetPC(std::uint16_t pc) { m_.PC = pc; }
 
+    // Step and Run write an undo record per instruction into MachineState::History while its
+    // Enabled flag is set.
+
     // Executes the instruction at PC. HLT or a run-time error also clear Running. The
     // addresses the instruction stored to are added to `written`.
     StopReason Step(DirtyRange& written);
+
+    // Undoes the newest instruction of MachineState::History (registers, flags, SP, PC,
+    // T-states and the bytes it overwrote, which are added to `restored`). False when the log
+    // is empty.
+    bool StepBack(DirtyRange& restored);
 
     // Executes instructions until a stop condition. Every kInstructionsPerClockCheck
     // instructions it reads the host's clock and, when it is time, shows the monitored

@@ -18,7 +18,8 @@ namespace corvane::engine_detail {
                                                   const char* mnemonic, int op);
 
 // kTrackWrites: record the range of stored addresses, for the memory monitor.
-template <bool kTrackWrites> struct Core {
+// kRecord: write an undo record per instruction (BeginRecord) with the bytes it overwrites.
+template <bool kTrackWrites, bool kRecord = false> struct Core {
     Core(MachineState& machine, MachineHost& h, const std::uint16_t* tstateTable)
         : m(machine), host(h), mem(machine.Memory.data()), ts(tstateTable), bc(machine.bc()),
           de(machine.de()), hl(machine.hl()), sp(machine.SP), pc(machine.PC), a(machine.Reg[kRegA]),
@@ -47,6 +48,20 @@ template <bool kTrackWrites> struct Core {
     std::uint8_t a, f;
     std::int64_t t;
     std::int32_t firstWritten = 0x10000, lastWritten = -1;
+    // The undo log (kRecord only): its rings and the counts of instructions and old bytes.
+    StepCheckpoint* checkpoints = nullptr;
+    std::uint32_t* oldBytes = nullptr;
+    std::uint64_t recorded = 0;
+    std::uint64_t bytes = 0;
+
+    // Before each instruction: every 64th leaves a checkpoint of the registers.
+    [[gnu::always_inline]] void BeginRecord() {
+        if ((recorded & StepHistory::kCheckpointMask) == 0) [[unlikely]] {
+            checkpoints[(recorded >> StepHistory::kCheckpointShift) &
+                        (StepHistory::kCheckpoints - 1)] = {pc, sp, bc, de, hl, a, f, t, bytes};
+        }
+        ++recorded;
+    }
 
     [[gnu::always_inline]] std::uint8_t Read(unsigned address) const {
         return mem[static_cast<std::uint16_t>(address)];
@@ -56,6 +71,11 @@ template <bool kTrackWrites> struct Core {
     }
     [[gnu::always_inline]] void Write(unsigned address, std::uint8_t value) {
         const auto at = static_cast<std::uint16_t>(address);
+        if constexpr (kRecord) {
+            oldBytes[static_cast<std::size_t>(bytes) & StepHistory::kByteMask] =
+                at | std::uint32_t{mem[at]} << 16;
+            ++bytes;
+        }
         mem[at] = value;
         if constexpr (kTrackWrites) {
             firstWritten = at < firstWritten ? at : firstWritten;
@@ -179,9 +199,9 @@ template <bool kTrackWrites> struct Core {
     template <int op> [[gnu::always_inline]] bool Execute();
 };
 
-template <bool kTrackWrites>
+template <bool kTrackWrites, bool kRecord>
 template <int op>
-[[gnu::always_inline]] inline bool Core<kTrackWrites>::Execute() {
+[[gnu::always_inline]] inline bool Core<kTrackWrites, kRecord>::Execute() {
     constexpr int sss = op & 7;
     constexpr int ddd = (op >> 3) & 7;
     constexpr int rp = (op >> 4) & 3;

@@ -5,6 +5,7 @@
 namespace corvane {
 
 void LoadProgram(MachineState& m, const AssembledProgram& program) {
+    m.History.Clear();
     for (const CodeSegment& segment : program.segments) {
         // Segments end at FFFFh; one that claimed more would be cut rather than wrap round.
         const std::size_t room = m.Memory.size() - segment.address;

@@ -43,6 +43,7 @@ const CodeLine* ProgramMap::CodeLineAt(int line) const {
 
 void HaltProgram(MachineState& m, MachineHost& host, bool showMessage) {
     m.Running = false;
+    m.History.Clear();
     if (showMessage) host.SetEditorReadOnly(false);
     m.CurrentLine = 0;
     host.ShowRegisters(false);
@@ -55,6 +56,7 @@ void HaltProgram(MachineState& m, MachineHost& host, bool showMessage) {
 void ResetCPU(MachineState& m, MachineHost& host, bool showMessage) {
     if (m.Running) HaltProgram(m, host, showMessage);
     m.NeedsCompile = true;
+    m.History.Clear();
     m.Flags = 0;
     m.SP = kResetSP;
     m.PC = m.StartAddress;

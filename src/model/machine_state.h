@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/machine_host.h"
+#include "model/step_history.h"
 
 namespace corvane {
 
@@ -125,7 +126,13 @@ struct Document {
     bool Modified = false;
 };
 
-struct MachineState : CpuState, RunControl, ProgramMap, DumpLayout, Document {};
+// What the executed instructions changed, for stepping back. Assembling, a reset, Halt, the
+// start of a new run and every hand edit of registers or memory clear it.
+struct UndoLog {
+    StepHistory History;
+};
+
+struct MachineState : CpuState, RunControl, ProgramMap, DumpLayout, Document, UndoLog {};
 
 // Start-up values of the run flags and the program map; registers and memory are left to
 // ResetCPU.
@@ -146,6 +153,7 @@ void HaltProgram(MachineState& m, MachineHost& host, bool showMessage);
 inline void WriteMemory(MachineState& m, MachineHost& host, std::uint16_t address,
                         std::uint8_t value) {
     m.Memory[address] = value;
+    m.History.Clear();
     if (m.MonitorMemory || !m.Running || m.StepMode) {
         DirtyRange written;
         written.Add(address);

@@ -14,6 +14,7 @@ bool FillMemoryBlock(MachineState& m, std::string_view start, std::string_view e
     const auto value = static_cast<std::uint8_t>(LeadingHexValue(data.substr(0, 2)));
     for (std::uint32_t address = first; address <= last; ++address) m.Memory[address] = value;
     m.NeedsCompile = true;
+    m.History.Clear();
     return true;
 }
 
@@ -26,6 +27,7 @@ bool CopyMemoryBlock(MachineState& m, std::string_view start, std::string_view e
     // memmove reads every source byte before it is overwritten, whichever way the blocks overlap.
     std::memmove(&m.Memory[target], &m.Memory[first], last - first + 1);
     m.NeedsCompile = true;
+    m.History.Clear();
     return true;
 }
 

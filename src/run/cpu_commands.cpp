@@ -38,6 +38,7 @@ void StepProgram(MachineState& m, const InstructionSet& table, RunHost& host) {
             return;
         }
         m.RuntimeErrorText.clear();
+        m.History.Clear();
         m.Running = true;
         m.PC = static_cast<std::uint16_t>(m.EntryAddress);
         m.CurrentLine = 0;
@@ -48,7 +49,10 @@ void StepProgram(MachineState& m, const InstructionSet& table, RunHost& host) {
     ExecuteInstruction(m, table, host, false);
     host.ShowRegisters(false);
     if (m.Running) return;
+    FinishStepping(m, host);
+}
 
+void FinishStepping(MachineState& m, RunHost& host) {
     // The program has ended, by HLT or by an error: the editor is unlocked as after Halt, since
     // there is nothing left to halt.
     host.ClearEditorSelection();

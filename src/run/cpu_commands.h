@@ -10,6 +10,9 @@ namespace corvane {
 void CompileProgram(MachineState& m, RunHost& host);
 void RunProgram(MachineState& m, RunHost& host);
 void StepProgram(MachineState& m, const InstructionSet& table, RunHost& host);
+// After a step or a run in step mode that ended the program (HLT or a run-time error): the
+// editor unlocked and the message that says how it ended.
+void FinishStepping(MachineState& m, RunHost& host);
 void InsertBreakpoint(RunHost& host);
 void HaltCommand(MachineState& m, RunHost& host);
 void RefreshCommand(MachineState& m, RunHost& host);

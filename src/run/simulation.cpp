@@ -113,6 +113,7 @@ void Simulate(MachineState& m, const InstructionSet& table, RunHost& host) {
         }
         m.PC = static_cast<std::uint16_t>(m.EntryAddress);
         m.CurrentLine = 0;
+        m.History.Clear();
     }
     host.SetRunPhase(RunPhase::Running);
     host.SetStatusText("Running ...");

@@ -69,6 +69,9 @@ RegisterPanel::RegisterPanel(MachineState& machine, QWidget* parent)
         bit->setFrameShape(QFrame::Panel);
         bit->setFrameShadow(QFrame::Sunken);
         bit->setCursor(Qt::PointingHandCursor);
+        // Bit 7 - i stands under caption i.
+        name->setToolTip(FlagMeaning(7 - i));
+        bit->setToolTip(FlagMeaning(i));
         // Tab reaches the bits too; Space toggles the one that has the focus.
         bit->setFocusPolicy(Qt::TabFocus);
         bit->installEventFilter(this);
@@ -176,12 +179,37 @@ void RegisterPanel::ShowRegisters(bool markChanges) {
         // only store back the value it came from.
         if (box->text() != text) box->setText(text);
         if (markChanges) {
-            MarkChanged(i, m_shownOnce && m_shown[static_cast<std::size_t>(i)] != value);
+            const std::uint32_t old = m_shown[static_cast<std::size_t>(i)];
+            const bool changed = m_shownOnce && old != value;
+            MarkChanged(i, changed);
+            // The value before the change, for a look at what the last step did.
+            box->setToolTip(changed ? QStringLiteral("Was %1").arg(
+                                          QString::fromStdString(HexPad(old, wide ? 4 : 2)))
+                                    : QString());
+            if (i == kBoxFlags) {
+                for (int bit = 0; bit < 8; ++bit) {
+                    const bool flipped = changed && ((old ^ value) >> bit & 1);
+                    QString tip = FlagMeaning(bit);
+                    if (flipped) tip += QStringLiteral("\nWas %1").arg((old >> bit) & 1);
+                    m_flags[static_cast<std::size_t>(bit)]->setToolTip(tip);
+                }
+            }
             m_shown[static_cast<std::size_t>(i)] = value;
         }
     }
     if (markChanges) m_shownOnce = true;
     ShowFlags();
+}
+
+QString RegisterPanel::FlagMeaning(int bit) {
+    switch (bit) {
+    case 7: return QStringLiteral("S: sign, bit 7 of the result");
+    case 6: return QStringLiteral("Z: zero, set when the result is 0");
+    case 4: return QStringLiteral("AC: auxiliary carry, a carry out of bit 3 (DAA reads it)");
+    case 2: return QStringLiteral("P: parity, set when the result has an even number of 1 bits");
+    case 0: return QStringLiteral("CY: carry, a carry out of bit 7 or a borrow into it");
+    default: return QStringLiteral("Bit %1: no flag").arg(bit);
+    }
 }
 
 void RegisterPanel::ShowFlags() {
@@ -211,6 +239,10 @@ void RegisterPanel::CommitBox(int index) {
     const auto n = static_cast<std::size_t>(box->maxLength());
     if (LastChars("0000" + HexPad(value, 8), n) != LastChars("0000" + UpperCase(text), n)) return;
 
+    // A hand edit is no instruction's doing: the undo log cannot go back across it. A redraw
+    // writes the value the box already holds and leaves the log alone.
+    if (fieldValue(index) != (index == kBoxSP || index == kBoxPC ? value & 0xFFFF : value & 0xFF))
+        m.History.Clear();
     if (index == kBoxFlags) {
         m.Flags = static_cast<std::uint8_t>(value);
         ShowFlags();
@@ -240,6 +272,7 @@ void RegisterPanel::ToggleFlag(int bit) {
     label->setText(label->text() != QStringLiteral("0") ? QStringLiteral("0")
                                                         : QStringLiteral("1"));
     m.Flags = static_cast<std::uint8_t>(m.Flags ^ (1u << bit));
+    m.History.Clear();
     m_boxes[kBoxFlags]->setText(QString::fromStdString(HexPad(m.Flags, 2)));
 }
 

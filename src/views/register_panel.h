@@ -47,6 +47,8 @@ private:
     void CommitBox(int index);
     void CanonicalizeBox(int index);
     std::uint32_t fieldValue(int index) const;
+    // What flag bit `bit` means, as its tooltip says.
+    static QString FlagMeaning(int bit);
     void MarkChanged(int index, bool changed);
     void ToggleFlag(int bit);
 

@@ -167,9 +167,10 @@ void CommandsTest::tabIndentsAndEditsInvalidate() {
 void CommandsTest::toolbarsByTag() {
     startUp();
     // Each button is the menu's own action: one command, one enabled state, one shortcut.
-    const QStringList buttons1 = {"mnuNew",  "mnuOpen",  "mnuSave",    "mnuCut",
-                                  "mnuCopy", "mnuPaste", "mnuCompile", "mnuRun",
-                                  "mnuStep", "mnuHalt",  "mnuInsBrk",  "mnuExit"};
+    const QStringList buttons1 = {"mnuNew",         "mnuOpen",  "mnuSave",     "mnuCut",
+                                  "mnuCopy",        "mnuPaste", "mnuCompile",  "mnuRun",
+                                  "mnuStepBack",    "mnuStep",  "mnuStepOver", "mnuStepOut",
+                                  "mnuRunToCursor", "mnuHalt",  "mnuInsBrk",   "mnuExit"};
     const QStringList buttons2 = {"mnuMemCols", "mnuMemFill", "mnuMemCopy", "mnuReset"};
     QStringList found1, found2;
     for (QAction* a : window->toolBar()->actions())
@@ -181,6 +182,8 @@ void CommandsTest::toolbarsByTag() {
     for (QAction* a : window->toolBar()->actions() + window->toolbar2()->actions())
         if (!a->isSeparator()) QVERIFY2(inAMenu(a), qPrintable(a->objectName()));
     QCOMPARE(action("mnuStep")->toolTip(), QStringLiteral("Run next line (F8)"));
+    QCOMPARE(action("mnuStepBack")->toolTip(),
+             QStringLiteral("Step back: undo the last instruction (F7)"));
     QCOMPARE(action("mnuInsBrk")->toolTip(),
              QStringLiteral("Inserts a breakpoint (;BREAK). Make sure the cursor is at the end or "
                             "beginning of a line."));

@@ -26,6 +26,9 @@ private slots:
     void showRegistersRewritesOnlyChangedSlots();
     void tabFollowsScreenOrder();
     void spaceTogglesFocusedFlag();
+    void flagTooltipsSayWhatTheFlagMeans_data();
+    void flagTooltipsSayWhatTheFlagMeans();
+    void changedBoxesAndBitsShowTheOldValue();
 
 private:
     void leaveBox() {
@@ -263,6 +266,58 @@ void RegisterPanelTest::showRegistersRewritesOnlyChangedSlots() {
     // A box whose value changed since the previous redraw is marked.
     QVERIFY(panel_->txtReg(RegisterPanel::kBoxC)->property("changed").toBool());
     QVERIFY(!panel_->txtReg(RegisterPanel::kBoxB)->property("changed").toBool());
+}
+
+void RegisterPanelTest::flagTooltipsSayWhatTheFlagMeans_data() {
+    QTest::addColumn<int>("bit");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("S") << 7 << "S"
+                       << "S: sign, bit 7 of the result";
+    QTest::newRow("Z") << 6 << "Z"
+                       << "Z: zero, set when the result is 0";
+    QTest::newRow("bit 5") << 5 << "-"
+                           << "Bit 5: no flag";
+    QTest::newRow("AC") << 4 << "AC"
+                        << "AC: auxiliary carry, a carry out of bit 3 (DAA reads it)";
+    QTest::newRow("P") << 2 << "P"
+                       << "P: parity, set when the result has an even number of 1 bits";
+    QTest::newRow("CY") << 0 << "CY"
+                        << "CY: carry, a carry out of bit 7 or a borrow into it";
+}
+
+void RegisterPanelTest::flagTooltipsSayWhatTheFlagMeans() {
+    QFETCH(int, bit);
+    QFETCH(QString, caption);
+    QFETCH(QString, tip);
+    QCOMPARE(panel_->lblFlag(bit)->toolTip(), tip);
+    // The caption above the bit says the same.
+    QCOMPARE(panel_->lblFlagName(7 - bit)->text(), caption);
+    QCOMPARE(panel_->lblFlagName(7 - bit)->toolTip(), tip);
+}
+
+void RegisterPanelTest::changedBoxesAndBitsShowTheOldValue() {
+    m_.Reg[kRegB] = 0x12;
+    m_.Flags = kFlagZ;
+    m_.SP = 0x2000;
+    panel_->ShowRegisters();
+    m_.Reg[kRegB] = 0x13;
+    m_.Flags = kFlagCY;
+    m_.SP = 0x1FFE;
+    panel_->ShowRegisters();
+    QCOMPARE(panel_->txtReg(RegisterPanel::kBoxB)->toolTip(), QStringLiteral("Was 12"));
+    QCOMPARE(panel_->txtReg(RegisterPanel::kBoxSP)->toolTip(), QStringLiteral("Was 2000"));
+    QCOMPARE(panel_->txtReg(RegisterPanel::kBoxFlags)->toolTip(), QStringLiteral("Was 40"));
+    QCOMPARE(panel_->txtReg(RegisterPanel::kBoxC)->toolTip(), QString());
+    QCOMPARE(panel_->lblFlag(6)->toolTip(),
+             QStringLiteral("Z: zero, set when the result is 0\nWas 1"));
+    QCOMPARE(panel_->lblFlag(0)->toolTip(),
+             QStringLiteral("CY: carry, a carry out of bit 7 or a borrow into it\nWas 0"));
+    QCOMPARE(panel_->lblFlag(7)->toolTip(), QStringLiteral("S: sign, bit 7 of the result"));
+    // The next redraw with nothing changed takes the marks away.
+    panel_->ShowRegisters();
+    QCOMPARE(panel_->txtReg(RegisterPanel::kBoxB)->toolTip(), QString());
+    QCOMPARE(panel_->lblFlag(6)->toolTip(), QStringLiteral("Z: zero, set when the result is 0"));
 }
 
 QTEST_MAIN(RegisterPanelTest)

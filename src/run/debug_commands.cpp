@@ -1,0 +1,185 @@
+#include "run/debug_commands.h"
+
+#include <algorithm>
+
+#include "engine/execute.h"
+#include "engine/flags.h"
+#include "run/cpu_commands.h"
+
+namespace corvane {
+
+namespace {
+
+// The start of a command that executes: a program not yet running starts at its entry, as F8
+// starts it. False when there is nothing to execute (the user has been told).
+bool PrepareToExecute(MachineState& m, RunHost& host) {
+    if (m.Running) return true;
+    m.TStates = 0;
+    if (m.EntryAddress == -1) {
+        m.StepMode = false;
+        host.SetEditorReadOnly(false);
+        host.ShowMessage("There is no code to execute !", "");
+        return false;
+    }
+    m.RuntimeErrorText.clear();
+    m.History.Clear();
+    m.Running = true;
+    m.PC = static_cast<std::uint16_t>(m.EntryAddress);
+    m.CurrentLine = 0;
+    return true;
+}
+
+// Suspended at the next instruction, as after a step: its line selected, the editor locked.
+void ShowSuspended(MachineState& m, const InstructionSet& table, RunHost& host,
+                   std::string_view status) {
+    m.StepMode = true;
+    host.SetEditorReadOnly(true);
+    host.SetStatusText(status);
+    ExecuteInstruction(m, table, host, true);
+    host.ShowRegisters(false);
+}
+
+void RunGoalCommand(MachineState& m, const InstructionSet& table, RunHost& host,
+                    const RunGoal& goal) {
+    m.StepMode = true;
+    host.SetEditorReadOnly(true);
+    host.SetStatusText("Running ... (F9 pauses)");
+    host.SetTStateText("T states : ??");
+    m.StopRequested = false;
+    m.BreakpointHit = false;
+    const GoalRunResult result = RunToGoal(m, table, host, goal);
+    m.StopRequested = false;
+    host.RebuildMemoryGrid();
+    if (m.Running) {
+        ShowSuspended(m, table, host,
+                      result.Reached    ? "Running in step mode"
+                      : m.BreakpointHit ? "Breakpoint encountered - execution paused"
+                                        : "Execution paused");
+        return;
+    }
+    FinishStepping(m, host);
+}
+
+} // namespace
+
+bool StepOverGoal(const MachineState& m, RunGoal& goal) {
+    const std::uint8_t op = m.Memory[m.PC];
+    // CALL is CDh, the conditional calls 11ccc100b.
+    const bool call = op == 0xCD || ((op & 0xC7) == 0xC4 && ConditionMet(m.Flags, (op >> 3) & 7));
+    if (!call) return false;
+    goal = RunGoal{};
+    goal.Address = static_cast<std::uint16_t>(m.PC + 3);
+    goal.MinSP = m.SP;
+    return true;
+}
+
+RunGoal StepOutGoal(const MachineState& m) {
+    RunGoal goal;
+    goal.ReturnAbove = m.SP;
+    return goal;
+}
+
+std::int32_t CursorAddress(const MachineState& m, int line) {
+    const auto found =
+        std::lower_bound(m.CodeLines.begin(), m.CodeLines.end(), line,
+                         [](const CodeLine& code, int wanted) { return code.Line < wanted; });
+    return found != m.CodeLines.end() ? found->Address : -1;
+}
+
+GoalRunResult RunToGoal(MachineState& m, const InstructionSet& table, MachineHost& host,
+                        const RunGoal& goal) {
+    PrepareLineMap(m);
+    BreakpointSet userBreaks;
+    for (int address : m.Breakpoints)
+        if (address >= 0 && address <= 0xFFFF) userBreaks.Add(static_cast<std::uint16_t>(address));
+    BreakpointSet stops = userBreaks;
+    if (goal.Address >= 0 && goal.Address <= 0xFFFF)
+        stops.Add(static_cast<std::uint16_t>(goal.Address));
+    RunLimits limits;
+    limits.Breakpoints = &stops;
+    limits.ReturnAbove = goal.ReturnAbove;
+
+    const int lineBefore = m.CurrentLine;
+    GoalRunResult result;
+    RunResult last;
+    for (;;) {
+        const RunResult run = Cpu(m, table, host).Run(limits);
+        result.Executed += run.Executed;
+        last.Reason = run.Reason;
+        if (run.Executed > 0) last.LastAddress = run.LastAddress;
+        if (run.Reason == StopReason::Returned) {
+            result.Reached = true;
+        } else if (run.Reason == StopReason::Breakpoint) {
+            result.Reached = m.PC == goal.Address && static_cast<std::int32_t>(m.SP) >= goal.MinSP;
+            // The goal's address reached deeper in the stack (a recursive call) is passed by.
+            if (!result.Reached && !userBreaks.Contains(m.PC)) continue;
+            if (!result.Reached) m.BreakpointHit = true;
+        }
+        break;
+    }
+    result.Reason = last.Reason;
+    last.Executed = result.Executed;
+    // A Halt during the run's yield has already settled the line.
+    if (last.Reason != StopReason::StopRequested || m.Running) SettleRunLine(m, last, lineBefore);
+    return result;
+}
+
+void StepBackProgram(MachineState& m, const InstructionSet& table, RunHost& host) {
+    // Text edited since the last assembly no longer matches the recorded program.
+    if (m.NeedsCompile) m.History.Clear();
+    DirtyRange restored;
+    if (!Cpu(m, table, host).StepBack(restored)) {
+        host.SetStatusText("Nothing to step back to");
+        return;
+    }
+    m.Running = true;
+    m.StopRequested = false;
+    m.BreakpointHit = false;
+    m.RuntimeErrorText.clear();
+    if (!restored.Empty()) host.MemoryWritten(restored);
+    PrepareLineMap(m);
+    const std::int32_t line = m.AddressLine[m.PC];
+    if (line >= 1 && line <= m.LineCount) m.CurrentLine = line;
+    ShowSuspended(m, table, host, "Running in step mode");
+}
+
+void StepOverProgram(MachineState& m, const InstructionSet& table, RunHost& host) {
+    if (m.NeedsCompile) {
+        CompileProgram(m, host);
+        return;
+    }
+    RunGoal goal;
+    if (!m.Running || !StepOverGoal(m, goal)) {
+        StepProgram(m, table, host);
+        return;
+    }
+    RunGoalCommand(m, table, host, goal);
+}
+
+void StepOutProgram(MachineState& m, const InstructionSet& table, RunHost& host) {
+    if (m.NeedsCompile) {
+        CompileProgram(m, host);
+        return;
+    }
+    if (!PrepareToExecute(m, host)) return;
+    RunGoalCommand(m, table, host, StepOutGoal(m));
+}
+
+void RunToCursorProgram(MachineState& m, const InstructionSet& table, RunHost& host,
+                        int caretLine) {
+    if (m.NeedsCompile) {
+        CompileProgram(m, host);
+        return;
+    }
+    const std::int32_t address = CursorAddress(m, caretLine);
+    if (address < 0) {
+        host.SetStatusText("No code at or after the cursor");
+        return;
+    }
+    if (!PrepareToExecute(m, host)) return;
+    RunGoal goal;
+    goal.Address = address;
+    RunGoalCommand(m, table, host, goal);
+}
+
+} // namespace corvane

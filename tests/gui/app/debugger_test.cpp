@@ -1,0 +1,292 @@
+// The debugger's keys in the desktop program: F7 steps back through what the steps did,
+// Shift+F8 steps over a call, Ctrl+Shift+F8 steps out of a subroutine and Ctrl+F8 runs to the
+// line of the caret; each leaves the program suspended as a step does.
+#include <memory>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTimer>
+#include <QtTest>
+
+#include "app/main_window.h"
+#include "poller.h"
+#include "run/qt/run_window.h"
+#include "views/code_editor.h"
+#include "views/editor_text.h"
+#include "views/memory_grid.h"
+#include "views/memory_grid_model.h"
+#include "views/register_panel.h"
+
+using namespace corvane;
+
+class DebuggerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void stepBackUndoesStepsOneByOne();
+    void haltLeavesNothingToStepBackTo();
+    void goalKeysStopOnTheirLine_data();
+    void goalKeysStopOnTheirLine();
+    void f9PausesAGoalRunInAnEndlessLoop();
+    void terminationDuringAGoalRunQuits();
+    void handEditsLeaveNothingToStepBackTo_data();
+    void handEditsLeaveNothingToStepBackTo();
+
+private:
+    void startUp();
+    void typeProgram(const QStringList& lines);
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Presses F8 on a program not yet assembled: only the assembly runs, in the simulation
+    // window, whose "Close" is clicked.
+    void compile();
+    QString registerBox(int index) const { return window->frmRegs()->txtReg(index)->text(); }
+    QString selectedText() const {
+        return QString::fromStdString(ToCrlfText(window->txtCode()->textCursor().selectedText()));
+    }
+    QString dumpCell(int modelRow, int pair) const {
+        const MemoryGridModel* model = window->grdMem()->gridModel();
+        return model->data(model->index(modelRow, 2 * pair + 1)).toString();
+    }
+
+    std::unique_ptr<MainWindow> window;
+    QList<MessageRequest> messages;
+};
+
+void DebuggerTest::init() {
+    messages.clear();
+    window = std::make_unique<MainWindow>();
+    window->setMessageHandler([this](const MessageRequest& request) {
+        messages << request;
+        return QMessageBox::Ok;
+    });
+}
+
+void DebuggerTest::cleanup() {
+    if (window) window->machine().Modified = false;
+    window.reset();
+}
+
+void DebuggerTest::startUp() {
+    QVERIFY(window->StartUp(CORVANE_INSTSET_PATH, QString()));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    window->txtCode()->setFocus();
+}
+
+void DebuggerTest::typeProgram(const QStringList& lines) {
+    for (const QString& line : lines) {
+        QTest::keyClicks(window->txtCode(), line);
+        QTest::keyClick(window->txtCode(), Qt::Key_Return);
+    }
+}
+
+void DebuggerTest::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    if (QApplication::activeWindow() != window.get()) QApplication::setActiveWindow(window.get());
+    QTest::keyClick(window->txtCode(), key, modifiers);
+}
+
+void DebuggerTest::compile() {
+    RunWindow* run = window->frmRun();
+    Poller closer([run] {
+        if (!run->isVisible() || run->btnStop()->text() != "Close") return false;
+        QTest::mouseClick(run->btnStop(), Qt::LeftButton);
+        return true;
+    });
+    press(Qt::Key_F8);
+    QVERIFY(!run->isVisible());
+    QVERIFY(!window->machine().NeedsCompile);
+}
+
+void DebuggerTest::stepBackUndoesStepsOneByOne() {
+    startUp();
+    typeProgram({"MVI A,1", "MVI B,2", "STA 2001H", "HLT"});
+    compile();
+    for (int i = 0; i < 3; ++i) press(Qt::Key_F8);
+    QCOMPARE(selectedText(), QString("HLT"));
+    QCOMPARE(dumpCell(1, 1), QString("01"));
+
+    // Each F7 goes back one line: the line selected, registers, T-states and the dump as they
+    // were before that line ran.
+    const struct {
+        const char* selected;
+        const char* a;
+        const char* b;
+        const char* tStates;
+        const char* stored;
+    } backs[] = {{"STA 2001H", "01", "02", "T states : 14", "00"},
+                 {"MVI B,2", "01", "00", "T states : 7", "00"},
+                 {"MVI A,1", "00", "00", "T states : 0", "00"}};
+    for (const auto& back : backs) {
+        press(Qt::Key_F7);
+        QCOMPARE(selectedText(), QString(back.selected));
+        QCOMPARE(registerBox(RegisterPanel::kBoxA), QString(back.a));
+        QCOMPARE(registerBox(RegisterPanel::kBoxB), QString(back.b));
+        QCOMPARE(window->statusPanelText(2), QString(back.tStates));
+        QCOMPARE(dumpCell(1, 1), QString(back.stored));
+        QCOMPARE(window->statusPanelText(1), QString("Running in step mode"));
+        QVERIFY(window->txtCode()->isReadOnly());
+        QVERIFY(window->machine().Running);
+        QVERIFY(window->machine().StepMode);
+    }
+    press(Qt::Key_F7);
+    QCOMPARE(window->statusPanelText(1), QString("Nothing to step back to"));
+    QCOMPARE(selectedText(), QString("MVI A,1"));
+
+    // Forward again from there, as if nothing had been undone.
+    press(Qt::Key_F8);
+    QCOMPARE(selectedText(), QString("MVI B,2"));
+    QCOMPARE(registerBox(RegisterPanel::kBoxA), QString("01"));
+    QVERIFY(messages.isEmpty());
+}
+
+void DebuggerTest::haltLeavesNothingToStepBackTo() {
+    startUp();
+    typeProgram({"MVI A,1", "MVI B,2", "HLT"});
+    compile();
+    press(Qt::Key_F8);
+    press(Qt::Key_F9);
+    press(Qt::Key_F7);
+    QCOMPARE(window->statusPanelText(1), QString("Nothing to step back to"));
+    QVERIFY(!window->machine().Running);
+    QCOMPARE(registerBox(RegisterPanel::kBoxA), QString("01"));
+}
+
+void DebuggerTest::goalKeysStopOnTheirLine_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("stepsBefore");
+    QTest::addColumn<int>("caretLine");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("c");
+    // Lines: 1 LXI, 2 CALL SUB, 3 MVI B, 4 HLT, 5 SUB: MVI A, 6 CALL INNER, 7 RET,
+    // 8 INNER: MVI C, 9 RET.
+    QTest::newRow("step over the call")
+        << int(Qt::Key_F8) << int(Qt::ShiftModifier) << 1 << 0 << "MVI B,2"
+        << "05"
+        << "07";
+    QTest::newRow("step over a plain line steps")
+        << int(Qt::Key_F8) << int(Qt::ShiftModifier) << 2 << 0 << "CALL INNER"
+        << "05"
+        << "00";
+    QTest::newRow("step out of the subroutine")
+        << int(Qt::Key_F8) << int(Qt::ControlModifier | Qt::ShiftModifier) << 2 << 0 << "MVI B,2"
+        << "05"
+        << "07";
+    QTest::newRow("run to cursor") << int(Qt::Key_F8) << int(Qt::ControlModifier) << 1 << 9 << "RET"
+                                   << "05"
+                                   << "07";
+}
+
+void DebuggerTest::goalKeysStopOnTheirLine() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, stepsBefore);
+    QFETCH(int, caretLine);
+    QFETCH(QString, selected);
+    QFETCH(QString, a);
+    QFETCH(QString, c);
+    startUp();
+    typeProgram({"LXI SP,2000H", "CALL SUB", "MVI B,2", "HLT", "SUB: MVI A,5", "CALL INNER", "RET",
+                 "INNER: MVI C,7", "RET"});
+    compile();
+    for (int i = 0; i < stepsBefore; ++i) press(Qt::Key_F8);
+    if (caretLine > 0) {
+        QTextCursor caret(window->txtCode()->document()->findBlockByNumber(caretLine - 1));
+        window->txtCode()->setTextCursor(caret);
+    }
+    press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(selectedText(), selected);
+    QCOMPARE(registerBox(RegisterPanel::kBoxA), a);
+    QCOMPARE(registerBox(RegisterPanel::kBoxC), c);
+    QCOMPARE(window->statusPanelText(1), QString("Running in step mode"));
+    QVERIFY(window->txtCode()->isReadOnly());
+    QVERIFY(window->machine().StepMode);
+    QVERIFY(!window->frmRun()->isVisible());
+    QVERIFY(messages.isEmpty());
+}
+
+void DebuggerTest::f9PausesAGoalRunInAnEndlessLoop() {
+    startUp();
+    typeProgram({"MVI A,1", "LOOP: INR A", "JMP LOOP", "HLT"});
+    compile();
+    QTextCursor caret(window->txtCode()->document()->findBlockByNumber(3));
+    window->txtCode()->setTextCursor(caret);
+    // The run yields to the window while it goes; F9 arrives during one of those yields.
+    bool pressed = false;
+    QTimer::singleShot(100, [this, &pressed] {
+        pressed = true;
+        press(Qt::Key_F9);
+    });
+    press(Qt::Key_F8, Qt::ControlModifier);
+    QVERIFY(pressed);
+    QCOMPARE(window->statusPanelText(1), QString("Execution paused"));
+    QVERIFY(window->machine().Running);
+    QVERIFY(window->machine().StepMode);
+    QVERIFY(window->txtCode()->isReadOnly());
+    QVERIFY(selectedText() == "LOOP: INR A" || selectedText() == "JMP LOOP");
+    QVERIFY(!window->frmRun()->isVisible());
+    // F9 again, outside a run, halts as it always has.
+    press(Qt::Key_F9);
+    QVERIFY(!window->machine().Running);
+}
+
+void DebuggerTest::terminationDuringAGoalRunQuits() {
+    startUp();
+    bool quit = false;
+    window->setQuitHandler([&quit] { quit = true; });
+    typeProgram({"LOOP: JMP LOOP", "HLT"});
+    compile();
+    QTextCursor caret(window->txtCode()->document()->findBlockByNumber(1));
+    window->txtCode()->setTextCursor(caret);
+    // A termination signal arrives while the run yields: the run stops, then the program quits.
+    QTimer::singleShot(100, [this] { window->RequestShutdown(false); });
+    press(Qt::Key_F8, Qt::ControlModifier);
+    QVERIFY(!quit); // not from inside the run
+    QTRY_VERIFY(quit);
+}
+
+void DebuggerTest::handEditsLeaveNothingToStepBackTo_data() {
+    QTest::addColumn<int>("edit");
+    QTest::newRow("register box") << 0;
+    QTest::newRow("flag bit") << 1;
+    QTest::newRow("redraw only") << 2;
+}
+
+void DebuggerTest::handEditsLeaveNothingToStepBackTo() {
+    QFETCH(int, edit);
+    startUp();
+    typeProgram({"MVI A,1", "MVI B,2", "HLT"});
+    compile();
+    press(Qt::Key_F8);
+    press(Qt::Key_F8);
+    RegisterPanel* panel = window->frmRegs();
+    if (edit == 0) {
+        QLineEdit* box = panel->txtReg(RegisterPanel::kBoxC);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, "7");
+    } else if (edit == 1) {
+        QTest::mouseClick(panel->lblFlag(0), Qt::LeftButton);
+    } else {
+        // A redraw rewrites the boxes with the machine's own values: no edit.
+        window->frmRegs()->ShowRegisters(false);
+    }
+    press(Qt::Key_F7);
+    if (edit == 2) {
+        QCOMPARE(selectedText(), QString("MVI B,2"));
+        QCOMPARE(window->statusPanelText(1), QString("Running in step mode"));
+    } else {
+        QCOMPARE(window->statusPanelText(1), QString("Nothing to step back to"));
+        QCOMPARE(registerBox(RegisterPanel::kBoxB), QString("02"));
+    }
+}
+
+QTEST_MAIN(DebuggerTest)
+#include "debugger_test.moc"
