@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QSettings>
 #include <QSocketNotifier>
 
 #include "app/main_window.h"
@@ -40,8 +41,12 @@ void WatchTerminationSignals(corvane::MainWindow& window) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Corvane");
+    // The settings live where the desktop keeps every program's (on Linux
+    // ~/.config/Corvane/Corvane.conf).
+    QApplication::setOrganizationName("Corvane");
     const QStringList arguments = QApplication::arguments();
     corvane::MainWindow window;
+    window.setSettings(std::make_unique<QSettings>());
     WatchTerminationSignals(window);
     if (!window.StartUp(QCoreApplication::applicationDirPath() + "/InstSet.Dat",
                         arguments.size() > 1 ? arguments.at(1) : QString()))

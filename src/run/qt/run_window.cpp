@@ -66,11 +66,24 @@ void RunWindow::setSimulation(std::function<void()> simulation) {
 void RunWindow::RunModal() {
     if (!m_positioned) {
         CentreOverParent();
+        m_placedAt = pos();
         m_positioned = true;
     }
     m_activationPending = true;
     exec();
     m_activationPending = false;
+}
+
+void RunWindow::PlaceAt(const QPoint& position) {
+    move(position);
+    m_placedAt = position;
+    m_positioned = true;
+    m_userPlaced = true;
+}
+
+std::optional<QPoint> RunWindow::userPosition() const {
+    if (m_userPlaced || (m_positioned && pos() != m_placedAt)) return pos();
+    return std::nullopt;
 }
 
 void RunWindow::CentreOverParent() {
