@@ -93,8 +93,7 @@ bool IsOnAScreen(const QRect& frame, const QList<QRect>& screens) {
 
 QList<QRect> AvailableScreenAreas() {
     QList<QRect> areas;
-    for (const QScreen* screen : QGuiApplication::screens())
-        areas << screen->availableGeometry();
+    for (const QScreen* screen : QGuiApplication::screens()) areas << screen->availableGeometry();
     return areas;
 }
 
@@ -134,8 +133,7 @@ void WriteDumpLayout(QSettings& settings, const DumpLayout& layout) {
 bool ReadDumpLayout(const QSettings& settings, DumpLayout& layout) {
     const std::optional<int> rows = ReadInt(settings, kRowsKey);
     if (!rows || *rows < 1 || *rows > 1023 || !settings.contains(kColumnsKey)) return false;
-    const QStringList parts =
-        settings.value(kColumnsKey).toString().split(' ', Qt::SkipEmptyParts);
+    const QStringList parts = settings.value(kColumnsKey).toString().split(' ', Qt::SkipEmptyParts);
     if (parts.size() > kRememberedColumnLimit) return false;
     std::vector<std::int32_t> addresses;
     std::set<std::int32_t> seen;
