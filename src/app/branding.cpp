@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include "views/palette_colours.h"
+
 // The logo lives in a resource file of a static library, which has to be registered by name
 // before its first use, from outside any namespace.
 static void InitBrandingResource() {
@@ -38,7 +40,7 @@ void StyleAsLink(QLabel* label) {
     font.setUnderline(true);
     label->setFont(font);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::blue);
+    palette.setColor(QPalette::WindowText, LinkText(palette));
     label->setPalette(palette);
     label->setCursor(Qt::PointingHandCursor);
 }

@@ -55,6 +55,9 @@ QIcon ToolIcon(const char* own, const char* theme = nullptr) {
     return theme != nullptr ? QIcon::fromTheme(QLatin1String(theme), ours) : ours;
 }
 
+// Room left around the main window for the window manager's frame and title bar.
+const QSize kFrameAllowance(16, 48);
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -346,6 +349,7 @@ bool MainWindow::StartUp(const QString& instructionSetPath, const QString& comma
     m.MemColAddress = {0x1000, 0x2000, 0x3000};
     m.MemGridDirty = true;
     RestoreSettings();
+    FitToScreen();
     m_host->RebuildMemoryGrid();
 
     ResetCPU(m, *m_host, false);
@@ -426,6 +430,16 @@ void MainWindow::RestoreSettings() {
     }
     if (place.maximized) setWindowState(windowState() | Qt::WindowMaximized);
     ApplyEditorWidth(m_editorWidth);
+}
+
+void MainWindow::FitToScreen() {
+    // A large scale factor or a small screen must not push the status bar off the screen; the
+    // frame is not known before the window is shown, so room is left for a usual one.
+    const QScreen* shown = QGuiApplication::screenAt(geometry().center());
+    if (shown == nullptr) shown = QGuiApplication::primaryScreen();
+    if (shown == nullptr) return;
+    const QSize room = shown->availableGeometry().size() - kFrameAllowance;
+    if (width() > room.width() || height() > room.height()) resize(size().boundedTo(room));
 }
 
 void MainWindow::SaveSettings() {

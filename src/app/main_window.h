@@ -144,6 +144,8 @@ private:
     void UpdateCaption();
     // Reads the settings into the machine state and the window, before the window is shown.
     void RestoreSettings();
+    // Shrinks the window, before it is first shown, to what its screen has room for.
+    void FitToScreen();
     // Gives the editor `width` pixels and the right column the rest.
     void ApplyEditorWidth(int width);
     void AddRecentFile(const QString& path);

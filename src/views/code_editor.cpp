@@ -9,6 +9,7 @@
 #include <QTextBlock>
 
 #include "views/editor_text.h"
+#include "views/palette_colours.h"
 
 namespace corvane {
 
@@ -26,10 +27,6 @@ protected:
 private:
     CodeEditor* m_editor;
 };
-
-const QColor kCurrentLineColour(255, 255, 208);
-// A locked editor is grey, the colour of text that cannot be edited.
-const QColor kLockedBackground(232, 232, 232);
 
 // True for a key that types, deletes or pastes text.
 bool WouldEdit(const QKeyEvent& event) {
@@ -151,8 +148,10 @@ void CodeEditor::setLocked(bool locked) {
     setTextInteractionFlags(locked ? Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse
                                    : Qt::TextEditorInteraction);
     QPalette colours = palette();
-    colours.setColor(QPalette::Base, locked ? kLockedBackground
-                                            : QApplication::palette(this).color(QPalette::Base));
+    // A locked editor is greyed, the look of text that cannot be edited.
+    const QPalette normal = QApplication::palette(this);
+    colours.setColor(QPalette::Base,
+                     locked ? LockedBackground(normal) : normal.color(QPalette::Base));
     setPalette(colours);
 }
 
@@ -182,7 +181,7 @@ void CodeEditor::UpdateLineNumberArea(const QRect& rect, int dy) {
 
 void CodeEditor::HighlightCurrentLine() {
     QTextEdit::ExtraSelection line;
-    line.format.setBackground(kCurrentLineColour);
+    line.format.setBackground(CurrentLineBackground(QApplication::palette(this)));
     line.format.setProperty(QTextFormat::FullWidthSelection, true);
     line.cursor = textCursor();
     line.cursor.clearSelection();
