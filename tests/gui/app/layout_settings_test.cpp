@@ -57,6 +57,7 @@ private slots:
     void widthsAndPlaceSurviveARestart();
     void placeOffEveryScreenIsIgnored_data();
     void placeOffEveryScreenIsIgnored();
+    void oversizedWindowFitsTheScreen();
     void dumpColumnsAndMonitorChecksSurviveARestart();
     void damagedDumpLayoutIsIgnored_data();
     void damagedDumpLayoutIsIgnored();
@@ -194,6 +195,18 @@ void LayoutSettingsTest::placeOffEveryScreenIsIgnored() {
     QVERIFY(IsOnAScreen(window->geometry(), AvailableScreenAreas()));
 }
 
+void LayoutSettingsTest::oversizedWindowFitsTheScreen() {
+    // A window remembered from a larger screen (or a smaller scale factor) is shrunk to the
+    // screen, so that its status bar is not cut off.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    startWindow();
+    window->setGeometry(QRect(screen.topLeft(), screen.size() * 2));
+    closeWindow();
+    startWindow();
+    QVERIFY2(window->width() < screen.width() && window->height() < screen.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(window->width()).arg(window->height())));
+}
+
 void LayoutSettingsTest::dumpColumnsAndMonitorChecksSurviveARestart() {
     startWindow();
     MachineState& m = window->machine();
@@ -264,7 +277,12 @@ void LayoutSettingsTest::damagedDumpLayoutIsIgnored() {
 }
 
 void LayoutSettingsTest::damagedSettingsStartTheDefaults() {
-    // Every value damaged at once: the program starts as if there were no settings.
+    // Every value damaged at once: the program starts as it does without settings.
+    startWindow();
+    const QSize defaultSize = window->size();
+    const int defaultEditorWidth = editorWidth();
+    window->machine().Modified = false;
+    window.reset();
     QVERIFY(WriteFile(settingsPath(), "[window]\n"
                                       "geometry=1 2 three 4\n"
                                       "maximized=perhaps\n"
@@ -286,8 +304,8 @@ void LayoutSettingsTest::damagedSettingsStartTheDefaults() {
     QCOMPARE(m.MemRowCount, 64);
     QCOMPARE(m.MemColAddress, (std::vector<std::int32_t>{0x1000, 0x2000, 0x3000}));
     QVERIFY(!window->isMaximized());
-    QCOMPARE(window->size(), QSize(800, 600));
-    QVERIFY(editorWidth() > 0);
+    QCOMPARE(window->size(), defaultSize);
+    QCOMPARE(editorWidth(), defaultEditorWidth);
     QVERIFY(window->document().lastFolder().isEmpty());
     QVERIFY(window->frmRun() != nullptr);
 }
