@@ -582,8 +582,7 @@ RunWindow* MainWindow::frmRun() {
         // Where the user left it in an earlier session, while that place is on a screen.
         if (m_settings)
             if (const std::optional<QPoint> position = ReadSimulationPosition(*m_settings))
-                if (IsOnAScreen(QRect(*position, m_frmRun->frameGeometry().size()),
-                                AvailableScreenAreas()))
+                if (IsOnAScreen(QRect(*position, m_frmRun->size()), AvailableScreenAreas()))
                     m_frmRun->PlaceAt(*position);
         m_frmRun->setSimulation([this] {
             Simulate(m, *m_table, *m_host);
