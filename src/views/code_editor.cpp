@@ -147,12 +147,30 @@ void CodeEditor::setLocked(bool locked) {
     // Read-only text keeps a caret, so that the keyboard can still select and copy.
     setTextInteractionFlags(locked ? Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse
                                    : Qt::TextEditorInteraction);
+    ApplyLockColours();
+}
+
+void CodeEditor::ApplyLockColours() {
     QPalette colours = palette();
     // A locked editor is greyed, the look of text that cannot be edited.
     const QPalette normal = QApplication::palette(this);
     colours.setColor(QPalette::Base,
-                     locked ? LockedBackground(normal) : normal.color(QPalette::Base));
+                     isReadOnly() ? LockedBackground(normal) : normal.color(QPalette::Base));
     setPalette(colours);
+}
+
+void CodeEditor::changeEvent(QEvent* event) {
+    QPlainTextEdit::changeEvent(event);
+    // The desktop switched between light and dark: the colours chosen here follow. Setting
+    // them changes the palette once more, which is not followed again.
+    const bool paletteChanged =
+        event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange;
+    if (paletteChanged && !m_applyingColours) {
+        m_applyingColours = true;
+        ApplyLockColours();
+        HighlightCurrentLine();
+        m_applyingColours = false;
+    }
 }
 
 void CodeEditor::keyPressEvent(QKeyEvent* event) {

@@ -70,6 +70,7 @@ private slots:
     void widgetsUseThePaletteColours_data();
     void widgetsUseThePaletteColours();
     void lightDesktopKeepsTheClassicColours();
+    void editorFollowsAPaletteSwitch();
 };
 
 void PaletteColoursTest::cleanup() { QApplication::setPalette(QPalette()); }
@@ -156,6 +157,25 @@ void PaletteColoursTest::lightDesktopKeepsTheClassicColours() {
     QCOMPARE(LockedBackground(light), QColor(232, 232, 232));
     QCOMPARE(ChangedRegisterText(light), QColor(192, 0, 0));
     QCOMPARE(DumpText(light), QColor(Qt::black));
+}
+
+void PaletteColoursTest::editorFollowsAPaletteSwitch() {
+    QApplication::setPalette(LightPalette());
+    CodeEditor editor;
+    editor.setPlainText("NOP");
+    editor.setLocked(true);
+    editor.setLocked(false);
+    CodeEditor locked;
+    locked.setLocked(true);
+
+    // The desktop turns dark while the editors exist.
+    const QPalette dark = DarkPalette();
+    QApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+    QCOMPARE(editor.extraSelections().value(0).format.background().color(),
+             CurrentLineBackground(dark));
+    QCOMPARE(editor.palette().color(QPalette::Base), dark.color(QPalette::Base));
+    QCOMPARE(locked.palette().color(QPalette::Base), LockedBackground(dark));
 }
 
 QTEST_MAIN(PaletteColoursTest)
