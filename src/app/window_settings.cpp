@@ -178,7 +178,8 @@ void WriteRecentFiles(QSettings& settings, const QStringList& recent) {
 QStringList ReadRecentFiles(const QSettings& settings) {
     QStringList recent;
     for (const QString& path : settings.value(kRecentKey).toStringList())
-        if (!path.isEmpty() && !recent.contains(path)) recent << path;
+        // The list holds absolute names only; anything else is damage.
+        if (QFileInfo(path).isAbsolute() && !recent.contains(path)) recent << path;
     while (recent.size() > kRecentFileLimit) recent.removeLast();
     return recent;
 }

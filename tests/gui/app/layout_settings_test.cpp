@@ -67,6 +67,7 @@ private slots:
     void recentFileAsksToSaveFirst();
     void lastFolderIsWhereTheDialogsStart();
     void simulationWindowKeepsItsPlace();
+    void simulationPlaceOffEveryScreenIsIgnored();
 
 private:
     // A new main window on the test's settings file, started and shown.
@@ -307,6 +308,8 @@ void LayoutSettingsTest::damagedSettingsStartTheDefaults() {
     QCOMPARE(window->size(), defaultSize);
     QCOMPARE(editorWidth(), defaultEditorWidth);
     QVERIFY(window->document().lastFolder().isEmpty());
+    QVERIFY(window->recentFiles().isEmpty());
+    QVERIFY(!window->mnuRecent()->isEnabled());
     QVERIFY(window->frmRun() != nullptr);
 }
 
@@ -481,6 +484,31 @@ void LayoutSettingsTest::simulationWindowKeepsItsPlace() {
         window->mnuRun_Click();
     }
     QCOMPARE(nextSessionPlace, userPlace);
+}
+
+void LayoutSettingsTest::simulationPlaceOffEveryScreenIsIgnored() {
+    {
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        settings.setValue("simulation/position", "-9000 -9000");
+    }
+    startWindow();
+    window->txtCode()->setPlainText("HLT");
+    RunWindow* run = window->frmRun();
+    QPoint shownAt;
+    {
+        Poller user([&] {
+            if (!run->isVisible() || run->btnStop()->text() != "Close") return false;
+            shownAt = run->pos();
+            QTest::mouseClick(run->btnStop(), Qt::LeftButton);
+            return true;
+        });
+        window->mnuRun_Click();
+    }
+    // Centred over the main window instead, and nothing is remembered for it.
+    const QPoint centre = window->frameGeometry().center();
+    const QPoint runCentre = QRect(shownAt, run->frameGeometry().size()).center();
+    QVERIFY(qAbs(centre.x() - runCentre.x()) <= 2 && qAbs(centre.y() - runCentre.y()) <= 2);
+    QVERIFY(!run->userPosition());
 }
 
 QTEST_MAIN(LayoutSettingsTest)
