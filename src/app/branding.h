@@ -10,8 +10,9 @@ class QWidget;
 
 namespace corvane {
 
-// The program's logo (an SVG resource) drawn at `side` x `side` pixels; the window icons, the
-// splash and the About box show the same picture.
+// The program's logo (an SVG resource) drawn at `side` x `side` device-independent pixels, in as
+// many device pixels as the sharpest screen has; the window icons, the splash and the About box
+// show the same picture.
 QPixmap LogoPixmap(int side);
 
 // A label with its object name.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QSettings>
 #include <QSocketNotifier>
 
 #include "app/main_window.h"
@@ -69,8 +70,12 @@ int main(int argc, char** argv) {
     if (AnsweredInformationOption(argc, argv)) return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName("Corvane");
+    // The settings live where the desktop keeps every program's (on Linux
+    // ~/.config/Corvane/Corvane.conf).
+    QApplication::setOrganizationName("Corvane");
     const QStringList arguments = QApplication::arguments();
     corvane::MainWindow window;
+    window.setSettings(std::make_unique<QSettings>());
     WatchTerminationSignals(window);
     if (!window.StartUp(corvane::DataFilePlaces(
                             QCoreApplication::applicationDirPath().toStdString(), "InstSet.Dat"),

@@ -5,10 +5,14 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
+#include <QSettings>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -21,6 +25,7 @@
 #include "app/printing.h"
 #include "app/readme_window.h"
 #include "app/splash_window.h"
+#include "app/window_settings.h"
 #include "model/printout.h"
 #include "run/cpu_commands.h"
 #include "run/debug_commands.h"
@@ -51,6 +56,9 @@ QIcon ToolIcon(const char* own, const char* theme = nullptr) {
     return theme != nullptr ? QIcon::fromTheme(QLatin1String(theme), ours) : ours;
 }
 
+// Room left around the main window for the window manager's frame and title bar.
+const QSize kFrameAllowance(16, 48);
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -70,6 +78,7 @@ MainWindow::MainWindow(QWidget* parent)
         [this](const FileDialogRequest& request) { return RunProgramFileDialog(this, request); });
     m_document->setMachineReset([this] { ResetCPU(m, *m_host, true); });
     connect(m_document, &ProgramDocument::nameChanged, this, &MainWindow::UpdateCaption);
+    connect(m_document, &ProgramDocument::fileUsed, this, &MainWindow::AddRecentFile);
 
     CreateActions();
     CreateMenus();
@@ -89,41 +98,51 @@ void MainWindow::setFileDialogHandler(FileDialogHandler handler) {
 
 void MainWindow::CreateLayout() {
     auto* central = new QWidget(this);
-    m_txtCode = new CodeEditor(central);
+    m_splitter = new QSplitter(Qt::Horizontal, central);
+    m_splitter->setObjectName("splLayout");
+    m_splitter->setChildrenCollapsible(false);
+    m_txtCode = new CodeEditor(m_splitter);
     m_txtCode->setObjectName("txtCode");
-    m_frmRegs = new RegisterPanel(m, central);
+    auto* rightColumn = new QWidget(m_splitter);
+    rightColumn->setObjectName("fraRightColumn");
+    m_frmRegs = new RegisterPanel(m, rightColumn);
     m_frmRegs->setObjectName("frmRegs");
-    m_lblMemDump = new QLabel("System RAM", central);
+    m_lblMemDump = new QLabel("System RAM", rightColumn);
     m_lblMemDump->setObjectName("lblMemDump");
-    m_grdMem = new MemoryGrid(m, *m_host, central);
+    m_grdMem = new MemoryGrid(m, *m_host, rightColumn);
     m_grdMem->setObjectName("grdMem");
 
-    // The editor keeps the width it starts with; the memory dump takes all the width the window
-    // gains, and both run down to the status bar.
-    m_txtCode->setFixedWidth(m_txtCode->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 52 +
-                             m_txtCode->lineNumberAreaWidth() + 24);
-    m_txtCode->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    // The editor starts wide enough for a program line; the splitter then moves its edge. The
+    // memory dump takes all the width its column gains, from the window or from the splitter.
+    const int digit = m_txtCode->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    m_editorWidth = digit * 52 + m_txtCode->lineNumberAreaWidth() + 24;
+    m_txtCode->setMinimumWidth(digit * 12 + m_txtCode->lineNumberAreaWidth());
+    m_txtCode->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_grdMem->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     // The "System RAM" band: the label, then the memory toolbar (filled by CreateToolbars).
-    m_toolbar2 = new QToolBar(central);
+    m_toolbar2 = new QToolBar(rightColumn);
     m_toolbar2->setObjectName("Toolbar2");
     auto* dumpBand = new QHBoxLayout;
     dumpBand->addWidget(m_lblMemDump);
     dumpBand->addWidget(m_toolbar2);
     dumpBand->addStretch(1);
 
-    auto* right = new QVBoxLayout;
+    auto* right = new QVBoxLayout(rightColumn);
     right->setContentsMargins(0, 0, 0, 0);
     right->addWidget(m_frmRegs, 0, Qt::AlignLeft);
     right->addLayout(dumpBand);
     right->addWidget(m_grdMem, 1);
 
+    // A wider or narrower window changes the right column only: the editor keeps its width.
+    m_splitter->addWidget(m_txtCode);
+    m_splitter->addWidget(rightColumn);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+
     auto* columns = new QHBoxLayout(central);
     columns->setContentsMargins(2, 2, 2, 0);
-    columns->setSpacing(4);
-    columns->addWidget(m_txtCode, 0);
-    columns->addLayout(right, 1);
+    columns->addWidget(m_splitter);
     setCentralWidget(central);
 
     m_statusPanel1 = new QLabel(this);
@@ -157,6 +176,13 @@ void MainWindow::CreateLayout() {
     connect(m_frmRegs, &RegisterPanel::enterPressed, this, [this] { m_txtCode->setFocus(); });
 
     resize(800, 600);
+    ApplyEditorWidth(m_editorWidth);
+}
+
+void MainWindow::ApplyEditorWidth(int width) {
+    // The sizes must add up to the splitter's width, or the splitter shares out the difference.
+    const int total = m_splitter->width() - m_splitter->handleWidth();
+    m_splitter->setSizes({width, std::max(total - width, 1)});
 }
 
 void MainWindow::CreateActions() {
@@ -269,9 +295,12 @@ void MainWindow::CreateMenus() {
                 created->addAction(item);
         }
     };
+    m_mnuRecent = new QMenu("&Recent", this);
+    m_mnuRecent->setObjectName("mnuRecent");
+    ShowRecentFiles();
     menu("mnuFile", "&File",
-         {a.mnuNew, a.mnuOpen, a.mnuSave, a.mnuSaveAs, nullptr, a.mnuPrintCode, a.mnuPrintOutput,
-          nullptr, a.mnuExit});
+         {a.mnuNew, a.mnuOpen, a.mnuSave, a.mnuSaveAs, nullptr, m_mnuRecent->menuAction(), nullptr,
+          a.mnuPrintCode, a.mnuPrintOutput, nullptr, a.mnuExit});
     menu("mnuEdit", "&Edit",
          {a.mnuCut, a.mnuCopy, a.mnuPaste, a.mnuDelete, nullptr, a.mnuSelAll, nullptr, a.mnuFind,
           a.mnuReplace});
@@ -339,11 +368,15 @@ bool MainWindow::StartUp(const std::vector<std::string>& instructionSetPlaces,
     m.MemRowCount = 64;
     m.MemColAddress = {0x1000, 0x2000, 0x3000};
     m.MemGridDirty = true;
+    RestoreSettings();
+    FitToScreen();
     m_host->RebuildMemoryGrid();
 
     ResetCPU(m, *m_host, false);
 
     show();
+    // Laid out now: the splitter has its real width.
+    ApplyEditorWidth(m_editorWidth);
     QCoreApplication::processEvents();
     if (m_frmSplash != nullptr && m_frmSplash->isVisible()) {
         m_frmSplash->activateWindow();
@@ -382,6 +415,94 @@ QMessageBox::StandardButton MainWindow::ShowMessageBox(const MessageRequest& req
 
 QString MainWindow::statusPanelText(int panel) const {
     return panel == 2 ? m_statusPanel2->text() : m_statusPanel1->text();
+}
+
+// --- Settings and File > Recent --------------------------------------------------------------
+
+void MainWindow::setSettings(std::unique_ptr<QSettings> settings) {
+    m_settings = std::move(settings);
+    // A termination signal ends the program without closing the window.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::SaveSettings,
+            Qt::UniqueConnection);
+}
+
+void MainWindow::RestoreSettings() {
+    if (!m_settings) return;
+    const QSettings& settings = *m_settings;
+    ReadDumpLayout(settings, m);
+    ReadMonitorChecks(settings, m);
+    m_document->setLastFolder(ReadLastFolder(settings));
+    m_recentFiles = ReadRecentFiles(settings);
+    ShowRecentFiles();
+    if (const std::optional<int> width = ReadEditorWidth(settings)) m_editorWidth = *width;
+
+    const WindowPlace place = ReadWindowPlace(settings);
+    if (place.geometry) {
+        // A place on a screen that is gone is not kept; the size is, as far as a screen holds it.
+        if (IsOnAScreen(*place.geometry, AvailableScreenAreas())) {
+            setGeometry(*place.geometry);
+        } else {
+            QSize size = place.geometry->size();
+            if (const QScreen* primary = QGuiApplication::primaryScreen())
+                size = size.boundedTo(primary->availableGeometry().size());
+            resize(size);
+        }
+    }
+    if (place.maximized) setWindowState(windowState() | Qt::WindowMaximized);
+    ApplyEditorWidth(m_editorWidth);
+}
+
+void MainWindow::FitToScreen() {
+    // A large scale factor or a small screen must not push the status bar off the screen; the
+    // frame is not known before the window is shown, so room is left for a usual one.
+    const QScreen* shown = QGuiApplication::screenAt(geometry().center());
+    if (shown == nullptr) shown = QGuiApplication::primaryScreen();
+    if (shown == nullptr) return;
+    const QSize room = shown->availableGeometry().size() - kFrameAllowance;
+    if (width() > room.width() || height() > room.height()) resize(size().boundedTo(room));
+}
+
+void MainWindow::SaveSettings() {
+    if (!m_settings) return;
+    QSettings& settings = *m_settings;
+    WriteWindowPlace(settings, normalGeometry(), isMaximized());
+    WriteEditorWidth(settings, m_splitter->sizes().value(0, m_editorWidth));
+    WriteDumpLayout(settings, m);
+    WriteMonitorChecks(settings, m);
+    WriteLastFolder(settings, m_document->lastFolder());
+    WriteRecentFiles(settings, m_recentFiles);
+    if (m_frmRun != nullptr)
+        if (const std::optional<QPoint> position = m_frmRun->userPosition())
+            WriteSimulationPosition(settings, *position);
+    settings.sync();
+}
+
+void MainWindow::AddRecentFile(const QString& path) {
+    m_recentFiles = WithRecentFile(m_recentFiles, QFileInfo(path).absoluteFilePath());
+    ShowRecentFiles();
+    if (m_settings) WriteRecentFiles(*m_settings, m_recentFiles);
+}
+
+void MainWindow::ShowRecentFiles() {
+    if (m_mnuRecent == nullptr) return;
+    m_mnuRecent->clear();
+    for (qsizetype k = 0; k < m_recentFiles.size(); ++k) {
+        const QString path = m_recentFiles[k];
+        // The number is the item's access key; a "&" in the name is shown as itself.
+        QAction* item = m_mnuRecent->addAction(
+            QStringLiteral("&%1 %2").arg(k + 1).arg(QString(path).replace('&', "&&")));
+        item->setData(path);
+        connect(item, &QAction::triggered, this, [this, path] { OpenRecentFile(path); });
+    }
+    m_mnuRecent->setEnabled(!m_recentFiles.isEmpty());
+}
+
+void MainWindow::OpenRecentFile(const QString& path) {
+    if (!m_document->ConfirmDiscard()) return;
+    if (m_document->OpenFile(path) || QFileInfo::exists(path)) return;
+    m_recentFiles.removeAll(path);
+    ShowRecentFiles();
+    if (m_settings) WriteRecentFiles(*m_settings, m_recentFiles);
 }
 
 // --- Shutdown --------------------------------------------------------------------------------
@@ -438,6 +559,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    SaveSettings();
     event->accept();
 }
 
@@ -475,6 +597,13 @@ Window* MainWindow::CreateOnce(Window*& slot, Args&&... args) {
 RunWindow* MainWindow::frmRun() {
     if (m_frmRun == nullptr) {
         CreateOnce(m_frmRun, m);
+        // The boxes show the flags, which the settings may have set, from the start.
+        m_frmRun->setMonitorChecks(m.MonitorMemory, m.MonitorRegisters);
+        // Where the user left it in an earlier session, while that place is on a screen.
+        if (m_settings)
+            if (const std::optional<QPoint> position = ReadSimulationPosition(*m_settings))
+                if (IsOnAScreen(QRect(*position, m_frmRun->size()), AvailableScreenAreas()))
+                    m_frmRun->PlaceAt(*position);
         m_frmRun->setSimulation([this] {
             Simulate(m, *m_table, *m_host);
             FinishPendingShutdown();

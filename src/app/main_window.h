@@ -20,6 +20,8 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QSettings;
+class QSplitter;
 class QToolBar;
 
 namespace corvane {
@@ -55,6 +57,12 @@ public:
     bool StartUp(const std::vector<std::string>& instructionSetPlaces,
                  const QString& commandLineFile);
 
+    // Where the window keeps what it remembers between sessions (its place and size, the
+    // editor's width, the dump's columns, the monitor check boxes, the last folder, the recent
+    // files); read by StartUp and written when the window closes. Without it nothing is read or
+    // written.
+    void setSettings(std::unique_ptr<QSettings> settings);
+
     void setMessageHandler(MessageHandler handler) { m_messageHandler = std::move(handler); }
     // Seams for the file dialogs and the printer; the window tests replace them.
     void setFileDialogHandler(FileDialogHandler handler);
@@ -74,6 +82,16 @@ public:
     QLabel* lblMemDump() const { return m_lblMemDump; }
     QToolBar* toolBar() const { return m_toolBar; }
     QToolBar* toolbar2() const { return m_toolbar2; }
+    // Between the editor and the column of the registers and the memory dump.
+    QSplitter* splLayout() const { return m_splitter; }
+    QMenu* mnuRecent() const { return m_mnuRecent; }
+    // File > Recent, the most recent first.
+    QStringList recentFiles() const { return m_recentFiles; }
+    // File > Recent's command: the save question, then the file; a file that no longer exists
+    // is reported and leaves the list.
+    void OpenRecentFile(const QString& path);
+    // Writes what the window remembers to its settings now.
+    void SaveSettings();
     // Status bar panels: 1 for messages, 2 for the T-state count.
     QString statusPanelText(int panel) const;
 
@@ -134,6 +152,14 @@ private:
     void CreateMenus();
     void CreateToolbars();
     void UpdateCaption();
+    // Reads the settings into the machine state and the window, before the window is shown.
+    void RestoreSettings();
+    // Shrinks the window, before it is first shown, to what its screen has room for.
+    void FitToScreen();
+    // Gives the editor `width` pixels and the right column the rest.
+    void ApplyEditorWidth(int width);
+    void AddRecentFile(const QString& path);
+    void ShowRecentFiles();
     // After a run that a shutdown request stopped: hides the simulation window and closes or
     // quits from the main event loop.
     void FinishPendingShutdown();
@@ -175,6 +201,12 @@ private:
     SplashWindow* m_frmSplash = nullptr;
     QToolBar* m_toolBar = nullptr;
     QToolBar* m_toolbar2 = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QMenu* m_mnuRecent = nullptr;
+    std::unique_ptr<QSettings> m_settings;
+    QStringList m_recentFiles;
+    // The editor's width as the window starts: computed from the font, or remembered.
+    int m_editorWidth = 0;
 
     // Every command is one action, shared by its menu item, its shortcut and its toolbar button.
     struct Actions {

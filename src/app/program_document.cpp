@@ -1,6 +1,7 @@
 #include "app/program_document.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include "app/program_file.h"
 #include "model/machine_state.h"
@@ -42,6 +43,7 @@ QString RunProgramFileDialog(QWidget* parent, const FileDialogRequest& request) 
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile); // asks before overwriting; the folder must exist
     }
+    if (!request.folder.isEmpty()) dialog.setDirectory(request.folder);
     if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
@@ -97,7 +99,7 @@ void ProgramDocument::New() {
 
 void ProgramDocument::Open() {
     if (!ConfirmDiscard()) return;
-    const QString path = m_fileDialog({FileDialogRequest::Mode::Open, kOpenTitle, "*.85"});
+    const QString path = AskFile({FileDialogRequest::Mode::Open, kOpenTitle, "*.85", {}});
     if (path.isEmpty()) return;
     OpenFile(path);
 }
@@ -116,11 +118,19 @@ bool ProgramDocument::OpenFile(const QString& path) {
     m_editor.setPlainText(program->text);
     m_editor.moveCursor(QTextCursor::Start);
     ClearModified();
+    emit fileUsed(path);
     return true;
 }
 
 QString ProgramDocument::AskSaveName() {
-    return m_fileDialog({FileDialogRequest::Mode::Save, "Save 8085 code as", fileName()});
+    return AskFile({FileDialogRequest::Mode::Save, "Save 8085 code as", fileName(), {}});
+}
+
+QString ProgramDocument::AskFile(FileDialogRequest request) {
+    request.folder = m_lastFolder;
+    const QString path = m_fileDialog(request);
+    if (!path.isEmpty()) m_lastFolder = QFileInfo(path).absolutePath();
+    return path;
 }
 
 bool ProgramDocument::WriteTo(const QString& path) {
@@ -134,6 +144,7 @@ bool ProgramDocument::WriteTo(const QString& path) {
     }
     m.ProgramFileName = path.toStdString();
     ClearModified();
+    emit fileUsed(path);
     return true;
 }
 

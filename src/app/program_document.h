@@ -24,6 +24,7 @@ struct FileDialogRequest {
     enum class Mode { Open, Save } mode = Mode::Open;
     QString title;
     QString fileName; // the name the dialog starts with
+    QString folder;   // the folder it shows first when the name has none; empty: its own choice
 };
 using FileDialogHandler = std::function<QString(const FileDialogRequest&)>;
 
@@ -45,6 +46,9 @@ public:
     void setMachineReset(std::function<void()> reset) { m_resetMachine = std::move(reset); }
 
     QString fileName() const;
+    // The folder of the last file chosen in a file dialog, where the next dialog starts.
+    QString lastFolder() const { return m_lastFolder; }
+    void setLastFolder(const QString& folder) { m_lastFolder = folder; }
     // "untitled" for a program that has never been saved.
     QString displayName() const;
     bool isModified() const;
@@ -70,9 +74,13 @@ public:
 signals:
     // The name or the modified mark changed: the caption shows both.
     void nameChanged();
+    // A file was opened or written: `path` is its name as the document keeps it.
+    void fileUsed(const QString& path);
 
 private:
     QString AskSaveName();
+    // Asks the file dialog and remembers the chosen file's folder.
+    QString AskFile(FileDialogRequest request);
     bool WriteTo(const QString& path);
     QMessageBox::StandardButton Show(const MessageRequest& request);
 
@@ -83,6 +91,7 @@ private:
     std::function<void()> m_resetMachine;
     // The open file was not UTF-8; it is written back as Latin-1 while every character fits.
     bool m_fileIsLatin1 = false;
+    QString m_lastFolder;
 };
 
 } // namespace corvane

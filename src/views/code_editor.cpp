@@ -9,6 +9,7 @@
 #include <QTextBlock>
 
 #include "views/editor_text.h"
+#include "views/palette_colours.h"
 
 namespace corvane {
 
@@ -26,10 +27,6 @@ protected:
 private:
     CodeEditor* m_editor;
 };
-
-const QColor kCurrentLineColour(255, 255, 208);
-// A locked editor is grey, the colour of text that cannot be edited.
-const QColor kLockedBackground(232, 232, 232);
 
 // True for a key that types, deletes or pastes text.
 bool WouldEdit(const QKeyEvent& event) {
@@ -150,10 +147,30 @@ void CodeEditor::setLocked(bool locked) {
     // Read-only text keeps a caret, so that the keyboard can still select and copy.
     setTextInteractionFlags(locked ? Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse
                                    : Qt::TextEditorInteraction);
+    ApplyLockColours();
+}
+
+void CodeEditor::ApplyLockColours() {
     QPalette colours = palette();
-    colours.setColor(QPalette::Base, locked ? kLockedBackground
-                                            : QApplication::palette(this).color(QPalette::Base));
+    // A locked editor is greyed, the look of text that cannot be edited.
+    const QPalette normal = QApplication::palette(this);
+    colours.setColor(QPalette::Base,
+                     isReadOnly() ? LockedBackground(normal) : normal.color(QPalette::Base));
     setPalette(colours);
+}
+
+void CodeEditor::changeEvent(QEvent* event) {
+    QPlainTextEdit::changeEvent(event);
+    // The desktop switched between light and dark: the colours chosen here follow. Setting
+    // them changes the palette once more, which is not followed again.
+    const bool paletteChanged =
+        event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange;
+    if (paletteChanged && !m_applyingColours) {
+        m_applyingColours = true;
+        ApplyLockColours();
+        HighlightCurrentLine();
+        m_applyingColours = false;
+    }
 }
 
 void CodeEditor::keyPressEvent(QKeyEvent* event) {
@@ -182,7 +199,7 @@ void CodeEditor::UpdateLineNumberArea(const QRect& rect, int dy) {
 
 void CodeEditor::HighlightCurrentLine() {
     QTextEdit::ExtraSelection line;
-    line.format.setBackground(kCurrentLineColour);
+    line.format.setBackground(CurrentLineBackground(QApplication::palette(this)));
     line.format.setProperty(QTextFormat::FullWidthSelection, true);
     line.cursor = textCursor();
     line.cursor.clearSelection();

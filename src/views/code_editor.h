@@ -43,13 +43,17 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The text area's background for the locked state, from the program's palette.
+    void ApplyLockColours();
     void UpdateLineNumberAreaWidth();
     void UpdateLineNumberArea(const QRect& rect, int dy);
     void HighlightCurrentLine();
 
     QWidget* m_lineNumberArea = nullptr;
+    bool m_applyingColours = false;
 };
 
 } // namespace corvane

@@ -5,20 +5,15 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QGuiApplication>
 
 #include "model/hex_text.h"
 #include "model/machine_state.h"
+#include "views/palette_colours.h"
 
 namespace corvane {
 
-namespace {
-
-const QColor kAddressBackground(255, 255, 192);
-const QColor kDataBackground(255, 255, 255);
-const QColor kBlankAddressBackground(224, 224, 224);
-const QColor kBlankDataBackground(240, 240, 240);
-
-} // namespace
+namespace {} // namespace
 
 MemoryGridModel::MemoryGridModel(const MachineState& machine, QObject* parent)
     : QAbstractTableModel(parent), m(machine) {}
@@ -49,10 +44,14 @@ QVariant MemoryGridModel::data(const QModelIndex& index, int role) const {
         if (isData)
             return QString::fromStdString(HexPad(m_cache[CacheIndex(pair, index.row())], 2));
         return QString::fromStdString(HexPad(static_cast<std::uint64_t>(address), 4));
-    case Qt::BackgroundRole:
-        if (address < 0) return QBrush(isData ? kBlankDataBackground : kBlankAddressBackground);
-        return QBrush(isData ? kDataBackground : kAddressBackground);
-    case Qt::ForegroundRole: return QBrush(Qt::black);
+    case Qt::BackgroundRole: {
+        // The colours follow the program's palette, light or dark.
+        const QPalette palette = QGuiApplication::palette();
+        if (address < 0)
+            return QBrush(isData ? BlankDataBackground(palette) : BlankAddressBackground(palette));
+        return QBrush(isData ? DataBackground(palette) : AddressBackground(palette));
+    }
+    case Qt::ForegroundRole: return QBrush(DumpText(QGuiApplication::palette()));
     case Qt::FontRole:
         if (!isData) {
             QFont bold;

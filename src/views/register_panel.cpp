@@ -14,6 +14,7 @@
 #include "model/hex_text.h"
 #include "model/machine_state.h"
 #include "model/text_helpers.h"
+#include "views/palette_colours.h"
 
 namespace corvane {
 
@@ -23,8 +24,6 @@ namespace {
 std::string LastChars(const std::string& text, std::size_t n) {
     return text.size() > n ? text.substr(text.size() - n) : text;
 }
-
-const QColor kChangedColour(192, 0, 0);
 
 } // namespace
 
@@ -226,8 +225,8 @@ void RegisterPanel::MarkChanged(int index, bool changed) {
     m_marked[static_cast<std::size_t>(index)] = changed;
     box->setProperty("changed", changed);
     QPalette palette = box->palette();
-    palette.setColor(QPalette::Text,
-                     changed ? kChangedColour : this->palette().color(QPalette::Text));
+    palette.setColor(QPalette::Text, changed ? ChangedRegisterText(this->palette())
+                                             : this->palette().color(QPalette::Text));
     box->setPalette(palette);
 }
 

@@ -66,20 +66,43 @@ void RunWindow::setSimulation(std::function<void()> simulation) {
 void RunWindow::RunModal() {
     if (!m_positioned) {
         CentreOverParent();
+        m_placedAt = geometry().topLeft();
+        m_hiddenAt = m_placedAt;
         m_positioned = true;
+    } else {
+        // Shown again exactly where it was hidden. Every place is the inside's, set with
+        // setGeometry: a frame position (move) of a window shown again is taken by some X window
+        // managers as the inside's, and the window would hop by its title bar every other time.
+        setGeometry(QRect(m_hiddenAt, size()));
     }
     m_activationPending = true;
     exec();
     m_activationPending = false;
 }
 
+void RunWindow::PlaceAt(const QPoint& position) {
+    setGeometry(QRect(position, size()));
+    m_hiddenAt = position;
+    m_positioned = true;
+    m_userPlaced = true;
+}
+
+std::optional<QPoint> RunWindow::userPosition() const {
+    const QPoint now = isVisible() ? geometry().topLeft() : m_hiddenAt;
+    if (m_userPlaced || (m_positioned && now != m_placedAt)) return now;
+    return std::nullopt;
+}
+
 void RunWindow::CentreOverParent() {
     QWidget* main = parentWidget();
     if (main == nullptr) return;
+    // The main window's frame is known (it is on the screen); this window's is not yet, so its
+    // inside is centred.
     const QRect frame = main->frameGeometry();
-    const QSize own = frameGeometry().size();
-    move((frame.width() - own.width()) / 2 + frame.left(),
-         (frame.height() - own.height()) / 2 + frame.top());
+    const QSize own = size();
+    setGeometry(QRect(QPoint((frame.width() - own.width()) / 2 + frame.left(),
+                             (frame.height() - own.height()) / 2 + frame.top()),
+                      own));
 }
 
 void RunWindow::showEvent(QShowEvent* event) {
@@ -142,6 +165,7 @@ void RunWindow::HideWindow() {
     // Hiding a modal dialog ends its exec().
     if (!isVisible()) return;
     m_hiding = true;
+    m_hiddenAt = geometry().topLeft();
     hide();
     m_hiding = false;
 }

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+
+#include <QPoint>
 
 #include <QDialog>
 
@@ -29,6 +32,12 @@ public:
     // Shows the window modally and returns when it is hidden again. The first display centres
     // it over its parent; later ones keep the position the user left it at.
     void RunModal();
+    // Opens the window with its inside's top left at `position` from now on, as if the user had
+    // left it there: the place remembered from an earlier session.
+    void PlaceAt(const QPoint& position);
+    // Where the user left the window (its inside's top left), once they have moved it away from
+    // where it first opened.
+    std::optional<QPoint> userPosition() const;
 
     void ClearProgressList();
     void AppendProgressLine(const QString& line);
@@ -65,6 +74,11 @@ private:
     QPushButton* m_btnStop = nullptr;
     RunPhase m_phase = RunPhase::Compiling;
     bool m_positioned = false;
+    // Where the window's inside was put before the user could move it.
+    QPoint m_placedAt;
+    bool m_userPlaced = false;
+    // Where the window's inside was when it was last hidden.
+    QPoint m_hiddenAt;
     bool m_activationPending = false;
     bool m_simulating = false;
     bool m_hiding = false;

@@ -1,0 +1,82 @@
+#include "views/palette_colours.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+// The tint of the address cells and of the current line.
+const QColor kYellow(255, 230, 0);
+
+// The WCAG relative luminance of a colour.
+double Luminance(const QColor& colour) {
+    auto channel = [](double value) {
+        value /= 255.0;
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.red()) + 0.7152 * channel(colour.green()) +
+           0.0722 * channel(colour.blue());
+}
+
+QColor Base(const QPalette& palette) { return palette.color(QPalette::Base); }
+QColor Text(const QPalette& palette) { return palette.color(QPalette::Text); }
+
+} // namespace
+
+bool IsDarkPalette(const QPalette& palette) { return Base(palette).lightness() < 128; }
+
+QColor Mix(const QColor& from, const QColor& to, double amount) {
+    amount = std::clamp(amount, 0.0, 1.0);
+    auto blend = [amount](int a, int b) {
+        return static_cast<int>(std::lround(a + (b - a) * amount));
+    };
+    return QColor(blend(from.red(), to.red()), blend(from.green(), to.green()),
+                  blend(from.blue(), to.blue()));
+}
+
+double ContrastRatio(const QColor& first, const QColor& second) {
+    const double a = Luminance(first);
+    const double b = Luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QColor AddressBackground(const QPalette& palette) {
+    return IsDarkPalette(palette) ? Mix(Base(palette), kYellow, 0.2) : QColor(255, 255, 192);
+}
+
+QColor DataBackground(const QPalette& palette) {
+    return IsDarkPalette(palette) ? Base(palette) : QColor(255, 255, 255);
+}
+
+QColor BlankAddressBackground(const QPalette& palette) {
+    return IsDarkPalette(palette) ? Mix(Base(palette), Text(palette), 0.16) : QColor(224, 224, 224);
+}
+
+QColor BlankDataBackground(const QPalette& palette) {
+    return IsDarkPalette(palette) ? Mix(Base(palette), Text(palette), 0.08) : QColor(240, 240, 240);
+}
+
+QColor DumpText(const QPalette& palette) {
+    return IsDarkPalette(palette) ? Text(palette) : QColor(Qt::black);
+}
+
+QColor CurrentLineBackground(const QPalette& palette) {
+    return IsDarkPalette(palette) ? Mix(Base(palette), kYellow, 0.14) : QColor(255, 255, 208);
+}
+
+QColor LockedBackground(const QPalette& palette) {
+    return IsDarkPalette(palette) ? Mix(Base(palette), Text(palette), 0.14) : QColor(232, 232, 232);
+}
+
+QColor ChangedRegisterText(const QPalette& palette) {
+    return IsDarkPalette(palette) ? QColor(255, 128, 112) : QColor(192, 0, 0);
+}
+
+QColor LinkText(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightness() < 128 ? QColor(128, 176, 255)
+                                                             : QColor(Qt::blue);
+}
+
+} // namespace corvane
