@@ -440,7 +440,9 @@ void MainWindow::RestoreSettings() {
     if (place.geometry) {
         // A place on a screen that is gone is not kept; the size is, as far as a screen holds it.
         if (IsOnAScreen(*place.geometry, AvailableScreenAreas())) {
-            setGeometry(*place.geometry);
+            // The place is the frame's, so that the title bar comes back where it was.
+            move(place.geometry->topLeft());
+            resize(place.geometry->size());
         } else {
             QSize size = place.geometry->size();
             if (const QScreen* primary = QGuiApplication::primaryScreen())
@@ -465,7 +467,12 @@ void MainWindow::FitToScreen() {
 void MainWindow::SaveSettings() {
     if (!m_settings) return;
     QSettings& settings = *m_settings;
-    WriteWindowPlace(settings, normalGeometry(), isMaximized());
+    // The frame's top-left with the inside's size: a window manager places the frame, and a
+    // place taken from the inside would creep down by the title bar's height at every start.
+    const QPoint frameOffset = geometry().topLeft() - frameGeometry().topLeft();
+    WriteWindowPlace(settings,
+                     QRect(normalGeometry().topLeft() - frameOffset, normalGeometry().size()),
+                     isMaximized());
     WriteEditorWidth(settings, m_splitter->sizes().value(0, m_editorWidth));
     WriteDumpLayout(settings, m);
     WriteMonitorChecks(settings, m);

@@ -233,6 +233,8 @@ void ShutdownRunawayTest::terminationSignalEndsTheProgramCleanly() {
     QProcess corvane;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // Its settings go to a folder of the test's, never to the user's own.
+    environment.insert("XDG_CONFIG_HOME", dir.path());
     corvane.setProcessEnvironment(environment);
     corvane.start(program, {file});
     QVERIFY(corvane.waitForStarted());
@@ -290,6 +292,8 @@ void ShutdownRunawayTest::terminationSignalEndsTheFatalErrorBox() {
     QProcess corvane;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // Its settings go to a folder of the test's, never to the user's own.
+    environment.insert("XDG_CONFIG_HOME", dir.path());
     corvane.setProcessEnvironment(environment);
     corvane.start(program, {});
     QVERIFY(corvane.waitForStarted());
