@@ -126,6 +126,9 @@ AssembledProgram AssembleProgram(std::string_view text, const InstructionSet& ta
                 return fail(AssemblyStatus::LineError, code.errorText);
             if (!code.lineLabel.empty() && !labels.emplace(code.lineLabel, locationCounter).second)
                 return fail(AssemblyStatus::ProgramError, "Duplicate label");
+            if (!code.lineLabel.empty())
+                program.labels.push_back(
+                    {code.lineLabel, static_cast<std::uint16_t>(locationCounter & 0xFFFF)});
             if (code.kind == EncodedLine::Kind::Code) {
                 if (program.entryAddress == -1) program.entryAddress = locationCounter;
                 program.codeLines.push_back({line, locationCounter, lineStart, lineEnd});

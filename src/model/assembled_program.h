@@ -18,6 +18,14 @@ struct CodeSegment {
     bool operator==(const CodeSegment&) const = default;
 };
 
+// A label the program defines, with the address of its line.
+struct ProgramLabel {
+    std::string name;
+    std::uint16_t address = 0;
+
+    bool operator==(const ProgramLabel&) const = default;
+};
+
 enum class AssemblyStatus {
     Assembled,
     // A line that does not encode: a bad label name, mnemonic or operand.
@@ -39,6 +47,9 @@ struct AssembledProgram {
     int lineCount = 0;
     // One record per line that assembled code, in source order; positions in the CR LF text.
     std::vector<CodeLine> codeLines;
+    // Every label defined, in source order (upper case, as the assembler reads it). After a
+    // failure: those defined before it.
+    std::vector<ProgramLabel> labels;
     // The address after each breakpoint mark, in source order, duplicates kept.
     std::vector<int> breakpoints;
     // The error's message, empty unless status is LineError or ProgramError.
