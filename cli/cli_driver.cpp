@@ -7,13 +7,14 @@
 #include <optional>
 
 #include "assembler/assemble_program.h"
-#include "assembler/encode_line.h"
+#include "assembler/program_export.h"
 #include "model/assembled_program.h"
 #include "model/data_files.h"
 #include "model/hex_text.h"
 #include "model/instruction_set.h"
 #include "model/machine_state.h"
 #include "model/program_limits.h"
+#include "model/safe_write.h"
 #include "model/text_helpers.h"
 #include "run/simulation.h"
 
@@ -21,10 +22,11 @@ namespace corvane {
 
 namespace {
 
-constexpr const char* kUsage = "usage: corvane-cli run FILE.85 [--set ADDR=HH[,HH...]]... [--dump "
-                               "START-END]... [--max-steps N]\n"
-                               "       corvane-cli asm FILE.85 [--listing]\n"
-                               "       corvane-cli --help | --version\n";
+constexpr const char* kUsage =
+    "usage: corvane-cli run FILE.85 [--set ADDR=HH[,HH...]]... [--dump "
+    "START-END]... [--max-steps N]\n"
+    "       corvane-cli asm FILE.85 [--listing [OUT.lst]] [--hex OUT.hex] [--bin OUT.bin]\n"
+    "       corvane-cli --help | --version\n";
 
 // The answer to --help: the usage, every option and the exit statuses.
 constexpr const char* kHelp =
@@ -44,7 +46,15 @@ constexpr const char* kHelp =
     "  --dump START-END       (run) print memory from START to END inclusive, 16 bytes a line;\n"
     "                         may be repeated\n"
     "  --max-steps N          (run) stop after N instructions (decimal, default 1000000000)\n"
-    "  --listing              (asm) print each source line with its address and code bytes\n"
+    "  --listing [OUT.lst]    (asm) each source line with its address and code bytes, then the\n"
+    "                         labels and their addresses; into OUT.lst, or on standard output\n"
+    "                         when no file is named\n"
+    "  --hex OUT.hex          (asm) write the code as Intel HEX: data records of up to 16 bytes,\n"
+    "                         one run for each ;ORG block, then the end-of-file record\n"
+    "  --bin OUT.bin          (asm) write memory from the lowest to the highest assembled "
+    "address,\n"
+    "                         gaps filled with 00, and print \"Start address: ADDR\", where the\n"
+    "                         file's first byte belongs\n"
     "  --help                 print this help and exit\n"
     "  --version              print the version and exit\n"
     "\n"
@@ -57,7 +67,10 @@ constexpr const char* kHelp =
     "  2  run-time error\n"
     "  3  step limit reached\n"
     "  4  usage error, unreadable or oversized program file, missing or malformed instruction\n"
-    "     set, or results that could not be written in full\n";
+    "     set, or results or an output file that could not be written in full\n"
+    "\n"
+    "Output files are written whole or not at all: a file that cannot be written keeps its old\n"
+    "contents.\n";
 
 // The driver's stand-in for the windows: warnings go to standard error.
 class CliHost : public MachineHost {
@@ -171,33 +184,6 @@ void PrintDump(const MachineState& m, DumpRange range, std::ostream& out) {
     }
 }
 
-void PrintListing(const MachineState& m, const InstructionSet& table, const std::string& text,
-                  std::ostream& out) {
-    auto code = m.CodeLines.begin();
-    std::size_t start = 0;
-    for (int line = 1; line <= m.LineCount && start <= text.size(); ++line) {
-        const std::size_t crlf = text.find("\r\n", start);
-        const std::size_t end = crlf == std::string::npos ? text.size() : crlf;
-        std::string source = text.substr(start, end - start);
-        if (!source.empty() && source.back() == '\n')
-            source.pop_back(); // a last line that ends in a bare LF
-        start = end + 2;
-        while (code != m.CodeLines.end() && code->Line < line) ++code;
-        std::string address(4, ' '), bytes;
-        if (code != m.CodeLines.end() && code->Line == line) {
-            const int at = code->Address;
-            address = HexPad(static_cast<std::uint64_t>(at), 4);
-            const int length =
-                InstructionLength(table, m.Memory[static_cast<std::size_t>(at & 0xFFFF)]);
-            for (int i = 0; i < length; ++i)
-                bytes += (i ? " " : "") +
-                         HexPad(m.Memory[static_cast<std::size_t>((at + i) & 0xFFFF)], 2);
-        }
-        bytes.resize(9, ' ');
-        out << address << "  " << bytes << ' ' << source << '\n';
-    }
-}
-
 } // namespace
 
 // The stream that took the results: a full disk or a closed pipe shows only here, once the
@@ -229,6 +215,7 @@ int RunCli(const std::vector<std::string>& args, const std::string& programDirec
     std::vector<DumpRange> dumps;
     std::uint64_t maxSteps = 1'000'000'000;
     bool listing = false;
+    std::string listingPath, hexPath, binPath;
     for (std::size_t i = 2; i < args.size(); ++i) {
         const std::string& option = args[i];
         const bool takesValue =
@@ -265,7 +252,24 @@ int RunCli(const std::vector<std::string>& args, const std::string& programDirec
                 return kCliUsageError;
             }
         } else if (!run && option == "--listing") {
+            if (listing) {
+                err << "Option --listing given twice\n" << kUsage;
+                return kCliUsageError;
+            }
             listing = true;
+            // The file name is optional: the next argument is it unless it is another option.
+            if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) listingPath = args[++i];
+        } else if (!run && (option == "--hex" || option == "--bin")) {
+            std::string& target = option == "--hex" ? hexPath : binPath;
+            if (i + 1 == args.size() || args[i + 1].empty()) {
+                err << "Option " << option << " needs a file name\n" << kUsage;
+                return kCliUsageError;
+            }
+            if (!target.empty()) {
+                err << "Option " << option << " given twice\n" << kUsage;
+                return kCliUsageError;
+            }
+            target = args[++i];
         } else {
             err << "Unknown option: " << option << '\n' << kUsage;
             return kCliUsageError;
@@ -310,7 +314,30 @@ int RunCli(const std::vector<std::string>& args, const std::string& programDirec
         return kCliAssemblyError;
     }
     if (!run) {
-        if (listing) PrintListing(m, table, text, out);
+        const auto save = [&](const std::string& file, std::string_view bytes) {
+            std::string error;
+            if (WriteFileSafely(file, bytes, error)) return true;
+            err << error << '\n';
+            return false;
+        };
+        if (listing) {
+            const std::string listingText = FormatListing(program, table, text);
+            if (listingPath.empty())
+                out << listingText;
+            else if (!save(listingPath, listingText))
+                return kCliUsageError;
+        }
+        if (!hexPath.empty() && !save(hexPath, FormatIntelHex(program))) return kCliUsageError;
+        if (!binPath.empty()) {
+            const BinaryImage image = BuildBinaryImage(program);
+            const std::string_view bytes(reinterpret_cast<const char*>(image.bytes.data()),
+                                         image.bytes.size());
+            if (!save(binPath, bytes)) return kCliUsageError;
+            if (image.bytes.empty())
+                out << "Start address: none (the program has no code)\n";
+            else
+                out << "Start address: " << HexPad(image.startAddress, 4) << '\n';
+        }
         return FinishOutput(out, err) ? kCliHalted : kCliUsageError;
     }
     if (m.EntryAddress == -1) {

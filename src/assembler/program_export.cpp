@@ -54,9 +54,11 @@ std::string FormatListing(const AssembledProgram& program, const InstructionSet&
         if (code != program.codeLines.end() && code->Line == line) {
             const int at = code->Address;
             address = HexPad(static_cast<std::uint64_t>(at), 4);
-            const int length = InstructionLength(table, memory[static_cast<std::size_t>(at & 0xFFFF)]);
+            const int length =
+                InstructionLength(table, memory[static_cast<std::size_t>(at & 0xFFFF)]);
             for (int i = 0; i < length; ++i)
-                bytes += (i ? " " : "") + HexPad(memory[static_cast<std::size_t>((at + i) & 0xFFFF)], 2);
+                bytes +=
+                    (i ? " " : "") + HexPad(memory[static_cast<std::size_t>((at + i) & 0xFFFF)], 2);
         }
         bytes.resize(9, ' ');
         out += address + "  " + bytes + ' ';

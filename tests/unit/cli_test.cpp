@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "cli/cli_driver.h"
@@ -103,7 +104,114 @@ TEST_F(CliTest, ListingShowsAddressesAndBytes) {
                    "2000  3E 05     START: MVI A,5\n"
                    "2002  C2 00 20  JNZ START\n"
                    "                \n"
-                   "2005  76        HLT\n");
+                   "2005  76        HLT\n"
+                   "\n"
+                   "Symbol table:\n"
+                   "START  2000\n");
+}
+
+// The file an export option wrote, or the text it printed, and the exit status.
+struct ExportCase {
+    const char* name;
+    std::vector<std::string> options; // "@" stands for the output file's path
+    int status;
+    std::string expectedFile; // the output file's contents afterwards
+    std::string expectedOut;
+    std::string errorPart; // part of the message on standard error; empty: no message
+};
+
+class CliExportTest : public CliTest, public ::testing::WithParamInterface<ExportCase> {};
+
+constexpr const char* kExportSource = ";ORG 2000\nSTART: MVI A,5\n;ORG 2004\nHLT\n";
+
+TEST_P(CliExportTest, WritesTheFileOrReportsIt) {
+    const ExportCase& c = GetParam();
+    const auto file = Write("prog.85", kExportSource);
+    // A file that is there before: a failed write must leave it as it was.
+    const auto target = Write("out.dat", "old");
+    std::vector<std::string> args{"asm", file};
+    for (const std::string& option : c.options) args.push_back(option == "@" ? target : option);
+    EXPECT_EQ(Run(args), c.status) << err;
+    EXPECT_EQ(out, c.expectedOut);
+    if (c.errorPart.empty())
+        EXPECT_EQ(err, "");
+    else
+        EXPECT_NE(err.find(c.errorPart), std::string::npos) << err;
+    std::ifstream written(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), c.expectedFile);
+}
+
+const std::string kExportListing = "                ;ORG 2000\n"
+                                   "2000  3E 05     START: MVI A,5\n"
+                                   "                ;ORG 2004\n"
+                                   "2004  76        HLT\n"
+                                   "\n"
+                                   "Symbol table:\n"
+                                   "START  2000\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CliExportTest,
+    ::testing::ValuesIn(std::vector<ExportCase>{
+        {"HexFile",
+         {"--hex", "@"},
+         kCliHalted,
+         // 02+20+00+00+3E+05 = 65h -> 9Bh; 01+20+04+00+76 = 9Bh -> 65h.
+         ":022000003E059B\r\n:012004007665\r\n:00000001FF\r\n",
+         "",
+         ""},
+        {"BinFileAndStartAddress",
+         {"--bin", "@"},
+         kCliHalted,
+         std::string("\x3E\x05\x00\x00\x76", 5),
+         "Start address: 2000\n",
+         ""},
+        {"ListingFile", {"--listing", "@"}, kCliHalted, kExportListing, "", ""},
+        {"ListingOnStandardOutputBeforeAnotherOption",
+         {"--listing", "--hex", "@"},
+         kCliHalted,
+         ":022000003E059B\r\n:012004007665\r\n:00000001FF\r\n",
+         kExportListing,
+         ""},
+        {"UnwritableHexKeepsNothingHalfDone",
+         {"--hex", "/nonexistent-folder/out.hex"},
+         kCliUsageError,
+         "old",
+         "",
+         "Cannot write /nonexistent-folder/out.hex"},
+        {"UnwritableBinPrintsNoAddress",
+         {"--bin", "/nonexistent-folder/out.bin"},
+         kCliUsageError,
+         "old",
+         "",
+         "Cannot write /nonexistent-folder/out.bin"},
+        {"HexNeedsAFileName", {"--hex"}, kCliUsageError, "old", "", "--hex needs a file name"},
+        {"BinGivenTwice",
+         {"--bin", "@", "--bin", "@"},
+         kCliUsageError,
+         "old",
+         "",
+         "--bin given twice"},
+        {"ListingGivenTwice",
+         {"--listing", "--listing"},
+         kCliUsageError,
+         "old",
+         "",
+         "--listing given twice"},
+    }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, ExportOptionsBelongToAsmOnly) {
+    const auto file = Write("ok.85", "HLT\r\n");
+    for (const char* option : {"--hex", "--bin"}) {
+        EXPECT_EQ(Run({"run", file, option, (dir / "x").string()}), kCliUsageError) << option;
+        EXPECT_FALSE(fs::exists(dir / "x"));
+    }
+}
+
+TEST_F(CliTest, AssemblyErrorWritesNoExport) {
+    const auto file = Write("bad.85", "MOVE A,B\r\n");
+    EXPECT_EQ(Run({"asm", file, "--hex", (dir / "x.hex").string()}), kCliAssemblyError);
+    EXPECT_FALSE(fs::exists(dir / "x.hex"));
 }
 
 TEST_F(CliTest, UsageErrorsAndUnreadableInput) {
@@ -193,8 +301,9 @@ TEST_F(CliTest, HelpAndVersionAnswerOnStandardOutput) {
     EXPECT_EQ(err, "");
     EXPECT_EQ(out.rfind("usage: corvane-cli run FILE.85", 0), 0u) << out;
     for (const char* word :
-         {"--set ADDR=HH", "--dump START-END", "--max-steps N", "--listing", "--help", "--version",
-          "Exit status:", "  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "share/corvane"})
+         {"--set ADDR=HH", "--dump START-END", "--max-steps N", "--listing [OUT.lst]",
+          "--hex OUT.hex", "--bin OUT.bin", "--help", "--version", "Exit status:", "  0  ", "  1  ",
+          "  2  ", "  3  ", "  4  ", "share/corvane"})
         EXPECT_NE(out.find(word), std::string::npos) << word;
 
     ASSERT_EQ(Run({"--version"}), kCliHalted) << err;

@@ -189,8 +189,8 @@ TEST(Listing, ShowsLinesThenTheSymbolTableByName) {
     const std::string text = ";ORG 2000\r\nSTART: MVI A,5\r\nLOOP: DCR A\r\nJNZ LOOP\r\n"
                              ";ORG 2100\r\nAGAIN: JMP START\r\n";
     const AssembledProgram program = Assemble(text);
-    EXPECT_EQ(program.labels, (std::vector<ProgramLabel>{
-                                  {"START", 0x2000}, {"LOOP", 0x2002}, {"AGAIN", 0x2100}}));
+    EXPECT_EQ(program.labels,
+              (std::vector<ProgramLabel>{{"START", 0x2000}, {"LOOP", 0x2002}, {"AGAIN", 0x2100}}));
     EXPECT_EQ(FormatListing(program, RealInstructionSet(), text),
               "                ;ORG 2000\n"
               "2000  3E 05     START: MVI A,5\n"
