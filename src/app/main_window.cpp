@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
@@ -26,6 +27,9 @@
 #include "app/readme_window.h"
 #include "app/splash_window.h"
 #include "app/window_settings.h"
+#include "assembler/assemble_program.h"
+#include "assembler/program_export.h"
+#include "model/hex_text.h"
 #include "model/printout.h"
 #include "run/cpu_commands.h"
 #include "run/debug_commands.h"
@@ -214,6 +218,12 @@ void MainWindow::CreateActions() {
                           [this] { PrintProgram(); });
     a.mnuPrintOutput =
         make("mnuPrintOutput", "P&rint regs and mem", {}, [this] { PrintMachineState(); });
+    a.mnuExportListing =
+        make("mnuExportListing", "&Listing...", {}, [this] { ExportProgram(ExportKind::Listing); });
+    a.mnuExportHex =
+        make("mnuExportHex", "Intel &HEX...", {}, [this] { ExportProgram(ExportKind::IntelHex); });
+    a.mnuExportBinary =
+        make("mnuExportBinary", "&Binary...", {}, [this] { ExportProgram(ExportKind::Binary); });
     a.mnuExit = make("mnuExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
     button(a.mnuExit, "Exit (Ctrl+Q)", ToolIcon("exit"));
 
@@ -298,9 +308,12 @@ void MainWindow::CreateMenus() {
     m_mnuRecent = new QMenu("&Recent", this);
     m_mnuRecent->setObjectName("mnuRecent");
     ShowRecentFiles();
+    auto* exportMenu = new QMenu("E&xport", this);
+    exportMenu->setObjectName("mnuExport");
+    exportMenu->addActions({a.mnuExportListing, a.mnuExportHex, a.mnuExportBinary});
     menu("mnuFile", "&File",
          {a.mnuNew, a.mnuOpen, a.mnuSave, a.mnuSaveAs, nullptr, m_mnuRecent->menuAction(), nullptr,
-          a.mnuPrintCode, a.mnuPrintOutput, nullptr, a.mnuExit});
+          exportMenu->menuAction(), a.mnuPrintCode, a.mnuPrintOutput, nullptr, a.mnuExit});
     menu("mnuEdit", "&Edit",
          {a.mnuCut, a.mnuCopy, a.mnuPaste, a.mnuDelete, nullptr, a.mnuSelAll, nullptr, a.mnuFind,
           a.mnuReplace});
@@ -686,6 +699,49 @@ template <typename Command> void MainWindow::RunCommand(Command command) {
     m_commandRunning = true;
     command();
     m_commandRunning = false;
+}
+
+void MainWindow::ExportProgram(ExportKind kind) {
+    // The text as Compile gives it to the assembler: always ending in a line break.
+    std::string text = m_host->EditorText();
+    if (text.empty() || text.back() != '\n') text += "\r\n";
+    const AssembledProgram program = AssembleProgram(text, *m_table, m.StartAddress);
+    if (!program.ok()) {
+        mnuCompile_Click();
+        return;
+    }
+    QString title, extension;
+    QByteArray bytes;
+    QString status;
+    switch (kind) {
+    case ExportKind::Listing: {
+        title = "Export listing";
+        extension = ".lst";
+        bytes = QByteArray::fromStdString(FormatListing(program, *m_table, text));
+        break;
+    }
+    case ExportKind::IntelHex:
+        title = "Export Intel HEX";
+        extension = ".hex";
+        bytes = QByteArray::fromStdString(FormatIntelHex(program));
+        break;
+    case ExportKind::Binary: {
+        const BinaryImage image = BuildBinaryImage(program);
+        // The file holds no address: the dialog and the status bar say where it belongs.
+        const QString start = image.bytes.empty()
+                                  ? QString("none (no code)")
+                                  : QString::fromStdString(HexPad(image.startAddress, 4));
+        title = "Export binary (start address " + start + ")";
+        extension = ".bin";
+        bytes = QByteArray(reinterpret_cast<const char*>(image.bytes.data()),
+                           static_cast<qsizetype>(image.bytes.size()));
+        status = ", start address " + start;
+        break;
+    }
+    }
+    const QString path = m_document->AskExportName(title, extension);
+    if (path.isEmpty() || !m_document->WriteExportFile(title, path, bytes)) return;
+    m_host->SetStatusText(("Exported to " + path + status).toStdString());
 }
 
 void MainWindow::mnuCompile_Click() {

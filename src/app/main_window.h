@@ -131,6 +131,10 @@ public:
     void mnuMemFill_Click();
     void mnuMemCopy_Click();
     void mnuCompile_Click();
+    enum class ExportKind { Listing, IntelHex, Binary };
+    // Assembles the editor's text (a failure goes through Compile, which shows the error), asks
+    // for a file name and writes the listing, the Intel HEX or the binary image there.
+    void ExportProgram(ExportKind kind);
     void mnuRun_Click();
     void mnuStep_Click();
     void mnuStepBack_Click();
@@ -216,6 +220,9 @@ private:
         QAction* mnuSaveAs = nullptr;
         QAction* mnuPrintCode = nullptr;
         QAction* mnuPrintOutput = nullptr;
+        QAction* mnuExportListing = nullptr;
+        QAction* mnuExportHex = nullptr;
+        QAction* mnuExportBinary = nullptr;
         QAction* mnuExit = nullptr;
         QAction* mnuCut = nullptr;
         QAction* mnuCopy = nullptr;

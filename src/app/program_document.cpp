@@ -126,6 +126,27 @@ QString ProgramDocument::AskSaveName() {
     return AskFile({FileDialogRequest::Mode::Save, "Save 8085 code as", fileName(), {}});
 }
 
+QString ProgramDocument::AskExportName(const QString& title, const QString& extension) {
+    const QString program = fileName();
+    QString name = "untitled" + extension;
+    if (!program.isEmpty()) {
+        const QFileInfo info(program);
+        name = info.path() + "/" + info.completeBaseName() + extension;
+    }
+    return AskFile({FileDialogRequest::Mode::Save, title, name, {}});
+}
+
+bool ProgramDocument::WriteExportFile(const QString& title, const QString& path,
+                                      const QByteArray& bytes) {
+    QString error;
+    if (WriteProgramFile(path, bytes, error)) return true;
+    Show({QMessageBox::Critical, title,
+          "The file " + path + " could not be written : " + error +
+              "\nThe file on disk was not changed.",
+          QMessageBox::Ok});
+    return false;
+}
+
 QString ProgramDocument::AskFile(FileDialogRequest request) {
     request.folder = m_lastFolder;
     const QString path = m_fileDialog(request);

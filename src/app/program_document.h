@@ -71,6 +71,13 @@ public:
     bool Save();
     bool SaveAs();
 
+    // Asks, under `title`, for the name of a file the program is exported to; the dialog starts
+    // with the program's name with `extension` in place of its own. Empty when cancelled.
+    QString AskExportName(const QString& title, const QString& extension);
+    // Writes `bytes` to `path` as Save writes a program (the old file stays whole until the new
+    // one is complete); a failure is reported under `title` and returns false.
+    bool WriteExportFile(const QString& title, const QString& path, const QByteArray& bytes);
+
 signals:
     // The name or the modified mark changed: the caption shows both.
     void nameChanged();

@@ -82,6 +82,9 @@ private slots:
     void openNameTypedWithoutExtension();
     void assemblingKeepsEveryCharacter_data();
     void assemblingKeepsEveryCharacter();
+    void exportWritesEachFormat_data();
+    void exportWritesEachFormat();
+    void exportOfABrokenProgramAsksForNoFile();
 
 private:
     void startUp(const QString& file = QString()) {
@@ -484,6 +487,85 @@ void FilesTest::openNameTypedWithoutExtension() {
     QTemporaryDir folder;
     for (const QString& name : existing) QVERIFY(WriteFile(folder.filePath(name), "HLT\r\n"));
     QCOMPARE(ResolveOpenName(folder.filePath(typed)), folder.filePath(opened));
+}
+
+void FilesTest::exportWritesEachFormat_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("folder"); // where the chosen file is, under the test's folder
+    QTest::addColumn<QString>("title");  // of the file dialog
+    QTest::addColumn<QString>("suggested");
+    QTest::addColumn<QByteArray>("expected"); // the file afterwards; "old" when the write failed
+    QTest::newRow("listing") << "mnuExportListing"
+                             << ""
+                             << "Export listing"
+                             << "untitled.lst"
+                             << QByteArray("                ;ORG 2000\n"
+                                           "2000  3E 05     START: MVI A,5\n"
+                                           "                ;ORG 2004\n"
+                                           "2004  76        HLT\n"
+                                           "\n"
+                                           "Symbol table:\n"
+                                           "START  2000\n");
+    QTest::newRow("hex") << "mnuExportHex"
+                         << ""
+                         << "Export Intel HEX"
+                         << "untitled.hex"
+                         << QByteArray(":022000003E059B\r\n:012004007665\r\n:00000001FF\r\n");
+    QTest::newRow("binary") << "mnuExportBinary"
+                            << ""
+                            << "Export binary (start address 2000)"
+                            << "untitled.bin" << QByteArray("\x3E\x05\x00\x00\x76", 5);
+    QTest::newRow("unwritable") << "mnuExportHex"
+                                << "absent"
+                                << "Export Intel HEX"
+                                << "untitled.hex" << QByteArray();
+}
+
+void FilesTest::exportWritesEachFormat() {
+    QFETCH(QString, action);
+    QFETCH(QString, folder);
+    QFETCH(QString, title);
+    QFETCH(QString, suggested);
+    QFETCH(QByteArray, expected);
+    startUp();
+    window->txtCode()->setPlainText(";ORG 2000\nSTART: MVI A,5\n;ORG 2004\nHLT");
+    const QString path = dir.filePath(folder.isEmpty() ? "out.dat" : folder + "/out.dat");
+    chosenFiles << path;
+
+    auto* command = window->findChild<QAction*>(action);
+    QVERIFY(command);
+    command->trigger();
+
+    QCOMPARE(dialogs.size(), 1);
+    QCOMPARE(dialogs[0].mode, FileDialogRequest::Mode::Save);
+    QCOMPARE(dialogs[0].title, title);
+    QCOMPARE(dialogs[0].fileName, suggested);
+    if (folder.isEmpty()) {
+        QCOMPARE(messages.size(), 0);
+        QCOMPARE(FileBytes(path), expected);
+    } else {
+        // Reported under the dialog's title, naming the file; nothing is created.
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].title, title);
+        QVERIFY2(messages[0].text.contains(path), qPrintable(messages[0].text));
+        QVERIFY(!QFileInfo::exists(path));
+    }
+}
+
+void FilesTest::exportOfABrokenProgramAsksForNoFile() {
+    startUp();
+    window->txtCode()->setPlainText("MOVE A,B");
+    // The Compile it falls back on shows the simulation window; it is closed when done.
+    RunWindow* run = window->frmRun();
+    Poller closer([run] {
+        if (run->isVisible() && !run->isSimulating() && run->btnStop()->text() == "Close") {
+            run->btnStop()->click();
+        }
+        return false;
+    });
+    window->findChild<QAction*>("mnuExportHex")->trigger();
+    QCOMPARE(dialogs.size(), 0);
+    QCOMPARE(QString::fromStdString(m().CompileErrorText), QStringLiteral("Invalid Mnemonic"));
 }
 
 QTEST_MAIN(FilesTest)
