@@ -120,6 +120,8 @@ struct ExportCase {
     std::string errorPart; // part of the message on standard error; empty: no message
 };
 
+void PrintTo(const ExportCase& c, std::ostream* os) { *os << c.name; }
+
 class CliExportTest : public CliTest, public ::testing::WithParamInterface<ExportCase> {};
 
 constexpr const char* kExportSource = ";ORG 2000\nSTART: MVI A,5\n;ORG 2004\nHLT\n";

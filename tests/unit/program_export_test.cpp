@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,8 @@ struct HexCase {
     std::vector<int> recordLengths;
 };
 
+void PrintTo(const HexCase& c, std::ostream* os) { *os << c.name; }
+
 class IntelHexTest : public ::testing::TestWithParam<HexCase> {};
 
 TEST_P(IntelHexTest, DecodesBackToTheSegments) {
@@ -152,6 +155,8 @@ struct BinaryCase {
     // Bytes at offsets into the image.
     std::map<std::size_t, std::uint8_t> bytes;
 };
+
+void PrintTo(const BinaryCase& c, std::ostream* os) { *os << c.name; }
 
 class BinaryImageTest : public ::testing::TestWithParam<BinaryCase> {};
 
