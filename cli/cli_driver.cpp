@@ -276,6 +276,15 @@ int RunCli(const std::vector<std::string>& args, const std::string& programDirec
         }
     }
 
+    // An output file named like the program would replace the program with its own export.
+    for (const std::string* output : {&listingPath, &hexPath, &binPath}) {
+        std::error_code sameError;
+        if (!output->empty() && std::filesystem::equivalent(path, *output, sameError)) {
+            err << "Cannot write " << *output << ": it is the program file\n";
+            return kCliUsageError;
+        }
+    }
+
     // Start the machine as the desktop program does at start-up.
     auto machine = std::make_unique<MachineState>();
     MachineState& m = *machine;

@@ -113,7 +113,8 @@ TEST_F(CliTest, ListingShowsAddressesAndBytes) {
 // The file an export option wrote, or the text it printed, and the exit status.
 struct ExportCase {
     const char* name;
-    std::vector<std::string> options; // "@" stands for the output file's path
+    // "@" stands for the output file's path, "%" for the program's.
+    std::vector<std::string> options;
     int status;
     std::string expectedFile; // the output file's contents afterwards
     std::string expectedOut;
@@ -132,13 +133,16 @@ TEST_P(CliExportTest, WritesTheFileOrReportsIt) {
     // A file that is there before: a failed write must leave it as it was.
     const auto target = Write("out.dat", "old");
     std::vector<std::string> args{"asm", file};
-    for (const std::string& option : c.options) args.push_back(option == "@" ? target : option);
+    for (const std::string& option : c.options)
+        args.push_back(option == "@" ? target : option == "%" ? file : option);
     EXPECT_EQ(Run(args), c.status) << err;
     EXPECT_EQ(out, c.expectedOut);
     if (c.errorPart.empty())
         EXPECT_EQ(err, "");
     else
         EXPECT_NE(err.find(c.errorPart), std::string::npos) << err;
+    std::ifstream program(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(program), {}), kExportSource);
     std::ifstream written(target, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), c.expectedFile);
 }
@@ -186,6 +190,12 @@ INSTANTIATE_TEST_SUITE_P(
          "old",
          "",
          "Cannot write /nonexistent-folder/out.bin"},
+        {"BinOverTheProgramIsRefused",
+         {"--bin", "%"},
+         kCliUsageError,
+         "old",
+         "",
+         "it is the program file"},
         {"HexNeedsAFileName", {"--hex"}, kCliUsageError, "old", "", "--hex needs a file name"},
         {"BinGivenTwice",
          {"--bin", "@", "--bin", "@"},
