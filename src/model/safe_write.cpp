@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -54,7 +53,7 @@ bool WriteFileSafely(const std::string& path, std::string_view bytes, std::strin
         return Fail(path, std::strerror(error), errorText);
     };
 
-    // mkstemp makes the file private; give it the old file's permissions, or the usual ones.
+    // mkstemp makes the file private; give it the old file's permissions, or 0644 for a new one.
     struct stat old {};
     const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
     if (::fchmod(fd, mode) != 0) return abandon(errno);
