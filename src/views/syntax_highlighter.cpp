@@ -12,8 +12,8 @@ namespace {
 
 bool IsRegisterName(const QString& operand) {
     static const QStringList kNames = {
-        QStringLiteral("A"), QStringLiteral("B"),  QStringLiteral("C"),  QStringLiteral("D"),
-        QStringLiteral("E"), QStringLiteral("H"),  QStringLiteral("L"),  QStringLiteral("M"),
+        QStringLiteral("A"),  QStringLiteral("B"),  QStringLiteral("C"), QStringLiteral("D"),
+        QStringLiteral("E"),  QStringLiteral("H"),  QStringLiteral("L"), QStringLiteral("M"),
         QStringLiteral("SP"), QStringLiteral("PSW")};
     return kNames.contains(operand.toUpper());
 }

@@ -131,8 +131,7 @@ void SyntaxColoursTest::coloursFollowThePalette() {
     QApplication::setPalette(dark);
     QCoreApplication::processEvents();
     const QTextBlock block = editor.document()->findBlock(0);
-    QCOMPARE(FormatOf(block, 7, 3)->foreground().color(),
-             SyntaxColour(dark, SyntaxRole::Mnemonic));
+    QCOMPARE(FormatOf(block, 7, 3)->foreground().color(), SyntaxColour(dark, SyntaxRole::Mnemonic));
     QApplication::setPalette(light);
     QCoreApplication::processEvents();
     QCOMPARE(FormatOf(block, 7, 3)->foreground().color(),
@@ -163,8 +162,7 @@ void SyntaxColoursTest::errorMarkTooltip() {
     QCOMPARE(editor.errorMessage(), QStringLiteral("Unknown instruction"));
     const QTextBlock marked = editor.document()->findBlockByNumber(4);
     const QRect area = editor.cursorRect(QTextCursor(marked));
-    QCOMPARE(editor.toolTipAtViewportY(area.center().y()),
-             QStringLiteral("Unknown instruction"));
+    QCOMPARE(editor.toolTipAtViewportY(area.center().y()), QStringLiteral("Unknown instruction"));
     QCOMPARE(editor.toolTipAtViewportY(area.top() - 4), QString());
     // The underline is an extra selection over the whole marked line.
     bool underlined = false;
