@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include "run/qt/run_window.h"
 #include "views/code_editor.h"
@@ -45,6 +47,16 @@ void DesktopRunHost::AppendEditorLineBreak() { m_views.editor->AppendLineBreak()
 
 void DesktopRunHost::SelectEditorRange(int start, int length) {
     m_views.editor->SelectCrlfRange(start, length);
+}
+
+void DesktopRunHost::ShowCompileError(int start, int /*end*/, std::string_view text) {
+    CodeEditor& editor = *m_views.editor;
+    if (text.empty()) {
+        editor.ClearErrorMark();
+        return;
+    }
+    const int position = FromCrlfPosition(*editor.document(), start);
+    editor.MarkErrorLine(editor.document()->findBlock(position).blockNumber(), FromLatin1(text));
 }
 
 void DesktopRunHost::ClearEditorSelection() { m_views.editor->ClearSelectionKeepCaret(); }

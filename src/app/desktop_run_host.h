@@ -47,6 +47,7 @@ public:
     std::string EditorText() override;
     void AppendEditorLineBreak() override;
     void SelectEditorRange(int start, int length) override;
+    void ShowCompileError(int start, int end, std::string_view text) override;
     void ClearEditorSelection() override;
     void SetEditorReadOnly(bool readOnly) override;
     void AppendProgress(std::string_view line) override;

@@ -375,6 +375,7 @@ bool MainWindow::StartUp(const std::vector<std::string>& instructionSetPlaces,
                         QMessageBox::Ok});
         return false;
     }
+    m_txtCode->setInstructionSet(m_table.get());
     UpdateCaption();
 
     m.MemColCount = 3;

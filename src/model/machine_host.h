@@ -56,6 +56,9 @@ public:
     virtual void SelectEditorRange(int /*start*/, int /*length*/) {}
     virtual void ClearEditorSelection() {}
     virtual void SetEditorReadOnly(bool /*readOnly*/) {}
+    // The assembler rejected the line from `start` to `end` (CR LF positions) with `text`; a
+    // later call with an empty text says the program assembled, and any such mark goes.
+    virtual void ShowCompileError(int /*start*/, int /*end*/, std::string_view /*text*/) {}
 
     // A line at the end of the simulation window's message list.
     virtual void AppendProgress(std::string_view /*line*/) {}

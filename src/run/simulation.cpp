@@ -87,12 +87,14 @@ void Simulate(MachineState& m, const InstructionSet& table, RunHost& host) {
                 host.AppendProgress(message);
                 host.AppendProgress("Press 'Close' to see the line containing the error");
                 host.SelectEditorRange(m.ErrorLineStart, m.ErrorLineEnd - m.ErrorLineStart);
+                host.ShowCompileError(m.ErrorLineStart, m.ErrorLineEnd, m.CompileErrorText);
                 host.SetStatusText(message);
             }
             host.Beep();
             finish();
             return;
         }
+        host.ShowCompileError(0, 0, {});
         host.AppendProgress("Compiled successfully");
     }
 

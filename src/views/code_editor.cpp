@@ -4,12 +4,15 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTextBlock>
+#include <QToolTip>
 
 #include "views/editor_text.h"
 #include "views/palette_colours.h"
+#include "views/syntax_highlighter.h"
 
 namespace corvane {
 
@@ -23,6 +26,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override { m_editor->PaintLineNumberArea(event); }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) {
+            const auto* help = static_cast<QHelpEvent*>(event);
+            const QString tip = m_editor->toolTipAtViewportY(help->pos().y());
+            if (tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), tip, this);
+            return true;
+        }
+        return QWidget::event(event);
+    }
 
 private:
     CodeEditor* m_editor;
@@ -62,8 +77,68 @@ CodeEditor::CodeEditor(QWidget* parent) : QPlainTextEdit(parent) {
             [this](int) { UpdateLineNumberAreaWidth(); });
     connect(this, &QPlainTextEdit::updateRequest, this, &CodeEditor::UpdateLineNumberArea);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CodeEditor::HighlightCurrentLine);
+    m_highlighter = new SyntaxHighlighter(document());
+    m_highlighter->setPalette(QApplication::palette(this));
+    connect(document(), &QTextDocument::contentsChanged, this, &CodeEditor::CheckErrorLineEdited);
     UpdateLineNumberAreaWidth();
     HighlightCurrentLine();
+}
+
+void CodeEditor::setInstructionSet(const InstructionSet* table) {
+    m_highlighter->setInstructionSet(table);
+}
+
+void CodeEditor::MarkErrorLine(int blockNumber, const QString& message) {
+    const QTextBlock block = document()->findBlockByNumber(blockNumber);
+    if (!block.isValid()) {
+        ClearErrorMark();
+        return;
+    }
+    m_errorCursor = QTextCursor(block);
+    m_errorLineText = block.text();
+    m_errorMessage = message;
+    HighlightCurrentLine();
+    m_lineNumberArea->update();
+}
+
+void CodeEditor::ClearErrorMark() {
+    if (m_errorCursor.isNull()) return;
+    m_errorCursor = QTextCursor();
+    m_errorLineText.clear();
+    m_errorMessage.clear();
+    HighlightCurrentLine();
+    m_lineNumberArea->update();
+}
+
+int CodeEditor::errorLine() const {
+    return m_errorCursor.isNull() ? -1 : m_errorCursor.block().blockNumber();
+}
+
+void CodeEditor::CheckErrorLineEdited() {
+    if (m_errorCursor.isNull()) return;
+    // A deleted line leaves the cursor on a neighbour, whose text is another's.
+    m_errorCursor.movePosition(QTextCursor::StartOfBlock);
+    if (m_errorCursor.block().text() != m_errorLineText) ClearErrorMark();
+}
+
+QString CodeEditor::toolTipAtViewportY(int y) const {
+    if (m_errorCursor.isNull()) return {};
+    const QTextBlock block = m_errorCursor.block();
+    const QRectF area = blockBoundingGeometry(block).translated(contentOffset());
+    return y >= area.top() && y < area.bottom() ? m_errorMessage : QString();
+}
+
+bool CodeEditor::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = toolTipAtViewportY(help->pos().y());
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        return true;
+    }
+    return QPlainTextEdit::viewportEvent(event);
 }
 
 std::string CodeEditor::crlfText() const { return ToCrlfText(toPlainText()); }
@@ -122,8 +197,20 @@ void CodeEditor::PaintLineNumberArea(QPaintEvent* event) {
     int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
     int bottom = top + qRound(blockBoundingRect(block).height());
     const int width = m_lineNumberArea->width() - 3;
+    const int marked = errorLine();
+    const QColor errorColour = SyntaxColour(QApplication::palette(this), SyntaxRole::Rejected);
     while (block.isValid() && top <= event->rect().bottom()) {
         if (block.isVisible() && bottom >= event->rect().top()) {
+            if (number == marked) {
+                // A red disc at the left of the number: the line the assembler rejected.
+                const int size = std::max(4, fontMetrics().height() / 2);
+                painter.save();
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(errorColour);
+                painter.drawEllipse(2, top + (fontMetrics().height() - size) / 2, size, size);
+                painter.restore();
+            }
             painter.drawText(0, top, width, fontMetrics().height(), Qt::AlignRight,
                              QString::number(number + 1));
         }
@@ -168,7 +255,9 @@ void CodeEditor::changeEvent(QEvent* event) {
     if (paletteChanged && !m_applyingColours) {
         m_applyingColours = true;
         ApplyLockColours();
+        m_highlighter->setPalette(QApplication::palette(this));
         HighlightCurrentLine();
+        m_lineNumberArea->update();
         m_applyingColours = false;
     }
 }
@@ -203,7 +292,20 @@ void CodeEditor::HighlightCurrentLine() {
     line.format.setProperty(QTextFormat::FullWidthSelection, true);
     line.cursor = textCursor();
     line.cursor.clearSelection();
-    setExtraSelections({line});
+    QList<QTextEdit::ExtraSelection> selections{line};
+    if (!m_errorCursor.isNull()) {
+        // The whole rejected line, underlined in the colour of a rejected part.
+        QTextEdit::ExtraSelection error;
+        error.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+        error.format.setUnderlineColor(
+            SyntaxColour(QApplication::palette(this), SyntaxRole::Rejected));
+        error.format.setToolTip(m_errorMessage);
+        error.cursor = m_errorCursor;
+        error.cursor.movePosition(QTextCursor::StartOfBlock);
+        error.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        selections.append(error);
+    }
+    setExtraSelections(selections);
 }
 
 } // namespace corvane

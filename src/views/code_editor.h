@@ -7,8 +7,12 @@
 
 #include <QPaintEvent>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 
 namespace corvane {
+
+struct InstructionSet;
+class SyntaxHighlighter;
 
 class CodeEditor : public QPlainTextEdit {
     Q_OBJECT
@@ -32,6 +36,22 @@ public:
     void setLocked(bool locked);
     bool isLocked() const { return isReadOnly(); }
 
+    // The table whose mnemonics the syntax colours accept; it must outlive the editor.
+    void setInstructionSet(const InstructionSet* table);
+    SyntaxHighlighter* highlighter() const { return m_highlighter; }
+
+    // Marks the line (block) the assembler rejected: a sign in the line-number margin and a
+    // wavy underline, each with `message` as its tooltip. The mark goes when the text of that
+    // line changes or ClearErrorMark is called; a new mark replaces the old one.
+    void MarkErrorLine(int blockNumber, const QString& message);
+    void ClearErrorMark();
+    // The marked line, or -1 when there is none, and its message.
+    int errorLine() const;
+    QString errorMessage() const { return m_errorMessage; }
+    // The tooltip for a point of the text area (viewport coordinates) or of the margin (its
+    // height): the error message on the marked line, empty elsewhere.
+    QString toolTipAtViewportY(int y) const;
+
     int lineNumberAreaWidth() const;
     void PaintLineNumberArea(QPaintEvent* event);
 
@@ -44,6 +64,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     // The text area's background for the locked state, from the program's palette.
@@ -51,9 +72,16 @@ private:
     void UpdateLineNumberAreaWidth();
     void UpdateLineNumberArea(const QRect& rect, int dy);
     void HighlightCurrentLine();
+    // Drops the error mark once the marked line's text differs from what was rejected.
+    void CheckErrorLineEdited();
 
     QWidget* m_lineNumberArea = nullptr;
     bool m_applyingColours = false;
+    SyntaxHighlighter* m_highlighter = nullptr;
+    // At the start of the marked line, moving with the edits around it; null when unmarked.
+    QTextCursor m_errorCursor;
+    QString m_errorLineText;
+    QString m_errorMessage;
 };
 
 } // namespace corvane

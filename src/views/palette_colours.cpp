@@ -74,6 +74,22 @@ QColor ChangedRegisterText(const QPalette& palette) {
     return IsDarkPalette(palette) ? QColor(255, 128, 112) : QColor(192, 0, 0);
 }
 
+QColor SyntaxColour(const QPalette& palette, SyntaxRole role) {
+    // Deep hues on a light text area, light ones of the same hue on a dark one.
+    const bool dark = IsDarkPalette(palette);
+    switch (role) {
+    case SyntaxRole::Mnemonic: return dark ? QColor(130, 176, 255) : QColor(0, 0, 176);
+    case SyntaxRole::Register: return dark ? QColor(224, 150, 255) : QColor(128, 0, 128);
+    case SyntaxRole::Number: return dark ? QColor(255, 184, 108) : QColor(168, 72, 0);
+    case SyntaxRole::LabelDefinition:
+    case SyntaxRole::LabelReference: return dark ? QColor(96, 214, 214) : QColor(0, 112, 112);
+    case SyntaxRole::Directive: return dark ? QColor(255, 140, 200) : QColor(176, 0, 96);
+    case SyntaxRole::Comment: return dark ? QColor(128, 204, 128) : QColor(0, 120, 0);
+    case SyntaxRole::Rejected: return dark ? QColor(255, 96, 96) : QColor(208, 0, 0);
+    }
+    return Text(palette);
+}
+
 QColor LinkText(const QPalette& palette) {
     return palette.color(QPalette::Window).lightness() < 128 ? QColor(128, 176, 255)
                                                              : QColor(Qt::blue);

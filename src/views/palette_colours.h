@@ -30,6 +30,20 @@ QColor LockedBackground(const QPalette& palette);
 // A register whose value the last command changed.
 QColor ChangedRegisterText(const QPalette& palette);
 
+// The parts of a source line the editor colours, and the mark of a part the assembler rejects.
+enum class SyntaxRole {
+    Mnemonic,
+    Register,
+    Number,
+    LabelDefinition,
+    LabelReference,
+    Directive,
+    Comment,
+    Rejected,
+};
+// The text colour of one part of a source line, readable on the palette's text area.
+QColor SyntaxColour(const QPalette& palette, SyntaxRole role);
+
 // A label that opens a link, on its window's background.
 QColor LinkText(const QPalette& palette);
 

@@ -47,6 +47,7 @@ private slots:
 
     void compileErrorSelectsTheOffendingLine_data();
     void compileErrorSelectsTheOffendingLine();
+    void errorMarkStaysUntilTheProgramAssembles();
     void runToHaltShowsTheFinalMachine();
     void pauseInAnEndlessLoopThenResume();
     void breakpointStopsAndTheWindowHidesItself();
@@ -154,6 +155,9 @@ void MainWindowFlows::compileErrorSelectsTheOffendingLine() {
     QCOMPARE(window->statusPanelText(1), "Compiler error : " + error);
     QCOMPARE(selectedText(), selected);
     QVERIFY(!window->machine().Running);
+    // The rejected line is marked, with the error as its tooltip.
+    QCOMPARE(window->txtCode()->errorLine(), program.indexOf(selected));
+    QCOMPARE(window->txtCode()->errorMessage(), error);
 
     // Run assembles again, fails the same way and runs nothing.
     pressAndClose(Qt::Key_F5);
@@ -166,6 +170,27 @@ void MainWindowFlows::compileErrorSelectsTheOffendingLine() {
     QStringList fixed = program;
     fixed[program.indexOf(selected)] = "NOP";
     QCOMPARE(window->txtCode()->toPlainText(), fixed.join('\n') + '\n');
+    QCOMPARE(window->txtCode()->errorLine(), -1);
+}
+
+void MainWindowFlows::errorMarkStaysUntilTheProgramAssembles() {
+    startUp();
+    typeProgram({"START: MVI A,5", "START: HLT"});
+    pressAndClose(Qt::Key_F4);
+    QCOMPARE(window->txtCode()->errorLine(), 1);
+    QCOMPARE(window->txtCode()->errorMessage(), QString("Duplicate label"));
+
+    // Renaming the first label edits another line: the mark stays where it was.
+    QTest::keyClick(window->txtCode(), Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 5; ++i) QTest::keyClick(window->txtCode(), Qt::Key_Delete);
+    QTest::keyClicks(window->txtCode(), "BEGIN");
+    QCOMPARE(window->txtCode()->errorLine(), 1);
+
+    // The program now assembles, and the mark goes.
+    pressAndClose(Qt::Key_F4);
+    QCOMPARE(progress(), (QStringList{"Compiling code ...", "Compiled successfully"}));
+    QCOMPARE(window->txtCode()->errorLine(), -1);
+    QCOMPARE(window->txtCode()->errorMessage(), QString());
 }
 
 void MainWindowFlows::runToHaltShowsTheFinalMachine() {
