@@ -169,7 +169,7 @@ void MainWindow::CreateLayout() {
                       m_lockIndicator, [this] { return frmRun(); }, [this] { ReturnToEditor(); },
                       [this](const MessageRequest& request) { return ShowMessageBox(request); }});
 
-    connect(m_txtCode, &QPlainTextEdit::textChanged, this, [this] {
+    connect(m_txtCode, &CodeEditor::textEdited, this, [this] {
         m.NeedsCompile = true;
         m_document->MarkModified();
     });

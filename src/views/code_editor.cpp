@@ -71,6 +71,9 @@ CodeEditor::CodeEditor(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setTabChangesFocus(false);
     setTabStopDistance(fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 8);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_recolouring) emit textEdited();
+    });
 
     m_lineNumberArea = new LineNumberArea(this);
     connect(this, &QPlainTextEdit::blockCountChanged, this,
@@ -85,7 +88,9 @@ CodeEditor::CodeEditor(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void CodeEditor::setInstructionSet(const InstructionSet* table) {
+    m_recolouring = true;
     m_highlighter->setInstructionSet(table);
+    m_recolouring = false;
 }
 
 void CodeEditor::MarkErrorLine(int blockNumber, const QString& message) {
@@ -255,7 +260,9 @@ void CodeEditor::changeEvent(QEvent* event) {
     if (paletteChanged && !m_applyingColours) {
         m_applyingColours = true;
         ApplyLockColours();
+        m_recolouring = true;
         m_highlighter->setPalette(QApplication::palette(this));
+        m_recolouring = false;
         HighlightCurrentLine();
         m_lineNumberArea->update();
         m_applyingColours = false;

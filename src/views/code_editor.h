@@ -58,6 +58,9 @@ public:
 signals:
     void focusGained();
     void editRefused();
+    // The text itself changed: an edit, a paste, a load. Unlike textChanged, colouring the
+    // text again (a new instruction table, a palette switch) does not count.
+    void textEdited();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -76,6 +79,7 @@ private:
     void CheckErrorLineEdited();
 
     QWidget* m_lineNumberArea = nullptr;
+    bool m_recolouring = false;
     bool m_applyingColours = false;
     SyntaxHighlighter* m_highlighter = nullptr;
     // At the start of the marked line, moving with the edits around it; null when unmarked.

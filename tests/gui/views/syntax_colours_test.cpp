@@ -49,6 +49,7 @@ private slots:
     void unknownMnemonicIsUnderlined();
     void coloursFollowThePalette();
     void lockingLeavesTheTextUnchanged();
+    void recolouringIsNoEdit();
     void errorMarkTooltip();
     void errorMarkEdits_data();
     void errorMarkEdits();
@@ -148,6 +149,26 @@ void SyntaxColoursTest::lockingLeavesTheTextUnchanged() {
     editor.setLocked(true);
     editor.setLocked(false);
     QCOMPARE(changes.count(), 0);
+}
+
+void SyntaxColoursTest::recolouringIsNoEdit() {
+    // A palette switch or a new instruction table colours the text again; a program suspended
+    // meanwhile must not be taken as edited. Typing still is an edit.
+    CodeEditor editor;
+    editor.setPlainText(QString::fromLatin1(kProgram));
+    QSignalSpy edits(&editor, &CodeEditor::textEdited);
+    const QPalette original = QApplication::palette();
+    QPalette dark;
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    QApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+    editor.setInstructionSet(nullptr);
+    QApplication::setPalette(original);
+    QCoreApplication::processEvents();
+    QCOMPARE(edits.count(), 0);
+    QTest::keyClicks(&editor, "X");
+    QVERIFY(edits.count() > 0);
 }
 
 void SyntaxColoursTest::errorMarkTooltip() {
