@@ -528,8 +528,12 @@ void MainWindow::OpenRecentFile(const QString& path) {
 
 // --- Shutdown --------------------------------------------------------------------------------
 
+bool MainWindow::IsRunInProgress() const {
+    return (m_frmRun != nullptr && m_frmRun->isSimulating()) || m_goalRunning;
+}
+
 void MainWindow::RequestShutdown(bool askToSave) {
-    if ((m_frmRun != nullptr && m_frmRun->isSimulating()) || m_goalRunning) {
+    if (IsRunInProgress()) {
         // Deep inside the run's yield: stop the run and finish once it has unwound.
         m.StopRequested = true;
         if (m_pendingShutdown != PendingShutdown::Quit)
@@ -571,7 +575,7 @@ void MainWindow::FinishPendingShutdown() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if ((m_frmRun != nullptr && m_frmRun->isSimulating()) || m_goalRunning) {
+    if (IsRunInProgress()) {
         event->ignore();
         RequestShutdown(true);
         return;
@@ -762,33 +766,27 @@ void MainWindow::mnuStepBack_Click() {
 }
 
 // The goal runs yield to the window while they go; F9 then pauses them, as Pause does a run.
-void MainWindow::mnuStepOver_Click() {
-    RunCommand([this] {
+template <typename Command> void MainWindow::RunGoalCommand(Command command) {
+    RunCommand([this, &command] {
         m_goalRunning = true;
-        StepOverProgram(m, *m_table, *m_host);
+        command();
         m_goalRunning = false;
         // A close or a termination signal during the run stopped it; now it may be done.
         FinishPendingShutdown();
     });
+}
+
+void MainWindow::mnuStepOver_Click() {
+    RunGoalCommand([this] { StepOverProgram(m, *m_table, *m_host); });
 }
 
 void MainWindow::mnuStepOut_Click() {
-    RunCommand([this] {
-        m_goalRunning = true;
-        StepOutProgram(m, *m_table, *m_host);
-        m_goalRunning = false;
-        // A close or a termination signal during the run stopped it; now it may be done.
-        FinishPendingShutdown();
-    });
+    RunGoalCommand([this] { StepOutProgram(m, *m_table, *m_host); });
 }
 
 void MainWindow::mnuRunToCursor_Click() {
-    RunCommand([this] {
-        m_goalRunning = true;
+    RunGoalCommand([this] {
         RunToCursorProgram(m, *m_table, *m_host, m_txtCode->textCursor().blockNumber() + 1);
-        m_goalRunning = false;
-        // A close or a termination signal during the run stopped it; now it may be done.
-        FinishPendingShutdown();
     });
 }
 

@@ -75,7 +75,6 @@ public:
     MachineState& machine() { return *m_machine; }
     const InstructionSet& instructionSet() const { return *m_table; }
     ProgramDocument& document() { return *m_document; }
-    DesktopRunHost& runHost() { return *m_host; }
     CodeEditor* txtCode() const { return m_txtCode; }
     RegisterPanel* frmRegs() const { return m_frmRegs; }
     MemoryGrid* grdMem() const { return m_grdMem; }
@@ -172,6 +171,10 @@ private:
     // Runs one command unless another is still in progress (a yield inside a step can deliver
     // a second key press).
     template <typename Command> void RunCommand(Command command);
+    // A run towards a goal (step over, step out, run to cursor) as one command.
+    template <typename Command> void RunGoalCommand(Command command);
+    // A simulation or a goal run is going on, deep inside its yield.
+    bool IsRunInProgress() const;
     // The one way a window of the main window's is made on first use: created with the main
     // window as its parent and the program's icon.
     template <typename Window, typename... Args> Window* CreateOnce(Window*& slot, Args&&... args);

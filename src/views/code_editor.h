@@ -34,7 +34,6 @@ public:
     // The editor is locked while a program is suspended: read-only, on a background that says
     // so. A key that would edit a locked editor emits editRefused instead.
     void setLocked(bool locked);
-    bool isLocked() const { return isReadOnly(); }
 
     // The table whose mnemonics the syntax colours accept; it must outlive the editor.
     void setInstructionSet(const InstructionSet* table);

@@ -27,7 +27,6 @@ public:
     void ShowReplace();
     // Sets the mode and its caption without opening the dialog.
     void setMode(Mode mode);
-    Mode mode() const { return m_mode; }
 
     // 1 when the next match was found and selected, 0 otherwise.
     int FindNext();

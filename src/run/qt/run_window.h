@@ -42,7 +42,6 @@ public:
     void ClearProgressList();
     void AppendProgressLine(const QString& line);
     void setRunPhase(RunPhase phase);
-    RunPhase runPhase() const { return m_phase; }
     void setMonitorChecks(bool memory, bool registers);
     void HideWindow();
 
