@@ -1,9 +1,11 @@
 #include "app/desktop_run_host.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 
 #include "run/qt/run_window.h"
 #include "views/code_editor.h"
@@ -88,11 +90,27 @@ void DesktopRunHost::SetMonitorChecks(bool memory, bool registers) {
 
 void DesktopRunHost::HideSimulationWindow() { m_views.runWindow()->HideWindow(); }
 
-void DesktopRunHost::ShowSimulationWindow() {
+void DesktopRunHost::ShowSimulationWindow() { RunInSimulationWindow({}); }
+
+void DesktopRunHost::RunInSimulationWindow(const std::function<void()>& work) {
     // The first yield of the simulation processes events, so its first messages show at once.
     m_lastEventProcessing = {};
-    m_views.runWindow()->RunModal();
+    m_views.runWindow()->RunModal(work);
     m_views.returnToEditor();
+}
+
+void DesktopRunHost::Wait(double seconds) {
+    if (seconds <= 0) {
+        QCoreApplication::processEvents();
+    } else {
+        // Asleep in an event loop until the timer, so that the wait costs no processor time and
+        // the windows stay live.
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(seconds * 1000.0 + 0.5), Qt::PreciseTimer, &loop,
+                           &QEventLoop::quit);
+        loop.exec();
+    }
+    m_lastEventProcessing = std::chrono::steady_clock::now();
 }
 
 void DesktopRunHost::Beep() { QApplication::beep(); }

@@ -58,6 +58,8 @@ public:
     void SetMonitorChecks(bool memory, bool registers) override;
     void HideSimulationWindow() override;
     void ShowSimulationWindow() override;
+    void RunInSimulationWindow(const std::function<void()>& work) override;
+    void Wait(double seconds) override;
     void Beep() override;
     void ShowMessage(std::string_view text, std::string_view title) override;
     void InsertAfterEditorSelection(const std::string& crlfText) override;

@@ -252,6 +252,12 @@ void MainWindow::CreateActions() {
     button(a.mnuCompile, "Compile (F4)", ToolIcon("compile"));
     a.mnuRun = make("mnuRun", "&Run program", QKeySequence(Qt::Key_F5), [this] { mnuRun_Click(); });
     button(a.mnuRun, "Run (F5)", ToolIcon("run"));
+    a.mnuAnimate = make("mnuAnimate", "&Animate", QKeySequence(Qt::CTRL | Qt::Key_F5),
+                        [this] { mnuAnimate_Click(); });
+    button(a.mnuAnimate,
+           "Animate: run line by line, at the speed set in the Simulation window "
+           "(Ctrl+F5)",
+           ToolIcon("animate"));
     a.mnuStep =
         make("mnuStep", "Run &next line", QKeySequence(Qt::Key_F8), [this] { mnuStep_Click(); });
     button(a.mnuStep, "Run next line (F8)", ToolIcon("step"));
@@ -318,9 +324,9 @@ void MainWindow::CreateMenus() {
          {a.mnuCut, a.mnuCopy, a.mnuPaste, a.mnuDelete, nullptr, a.mnuSelAll, nullptr, a.mnuFind,
           a.mnuReplace});
     menu("mnuCPU", "&CPU",
-         {a.mnuCompile, a.mnuRun, a.mnuStep, a.mnuStepBack, a.mnuStepOver, a.mnuStepOut,
-          a.mnuRunToCursor, a.mnuInsBrk, a.mnuHalt, nullptr, a.mnuMemCols, a.mnuMemFill,
-          a.mnuMemCopy, nullptr, a.mnuRefresh, a.mnuReset});
+         {a.mnuCompile, a.mnuRun, a.mnuAnimate, a.mnuStep, a.mnuStepBack, a.mnuStepOver,
+          a.mnuStepOut, a.mnuRunToCursor, a.mnuInsBrk, a.mnuHalt, nullptr, a.mnuMemCols,
+          a.mnuMemFill, a.mnuMemCopy, nullptr, a.mnuRefresh, a.mnuReset});
     menu("mnuHelp", "&Help", {a.mnuReadme, a.mnuHelpAbout});
 }
 
@@ -340,9 +346,10 @@ void MainWindow::CreateToolbars() {
     };
     m_toolBar = addToolBar("ToolBar");
     m_toolBar->setObjectName("ToolBar");
-    fill(m_toolBar, {a.mnuNew, a.mnuOpen, a.mnuSave, nullptr, a.mnuCut, a.mnuCopy, a.mnuPaste,
-                     nullptr, a.mnuCompile, a.mnuRun, a.mnuStepBack, a.mnuStep, a.mnuStepOver,
-                     a.mnuStepOut, a.mnuRunToCursor, a.mnuHalt, a.mnuInsBrk, nullptr, a.mnuExit});
+    fill(m_toolBar, {a.mnuNew,         a.mnuOpen,     a.mnuSave,   nullptr,       a.mnuCut,
+                     a.mnuCopy,        a.mnuPaste,    nullptr,     a.mnuCompile,  a.mnuRun,
+                     a.mnuAnimate,     a.mnuStepBack, a.mnuStep,   a.mnuStepOver, a.mnuStepOut,
+                     a.mnuRunToCursor, a.mnuHalt,     a.mnuInsBrk, nullptr,       a.mnuExit});
     fill(m_toolbar2, {a.mnuMemCols, a.mnuMemFill, a.mnuMemCopy, a.mnuReset});
     // A button of the main toolbar leaves the keyboard in the editor, where its command acted.
     connect(m_toolBar, &QToolBar::actionTriggered, this, [this](QAction* action) {
@@ -444,7 +451,7 @@ void MainWindow::RestoreSettings() {
     if (!m_settings) return;
     const QSettings& settings = *m_settings;
     ReadDumpLayout(settings, m);
-    ReadMonitorChecks(settings, m);
+    ReadSimulationControls(settings, m);
     m_document->setLastFolder(ReadLastFolder(settings));
     m_recentFiles = ReadRecentFiles(settings);
     ShowRecentFiles();
@@ -489,7 +496,7 @@ void MainWindow::SaveSettings() {
                      isMaximized());
     WriteEditorWidth(settings, m_splitter->sizes().value(0, m_editorWidth));
     WriteDumpLayout(settings, m);
-    WriteMonitorChecks(settings, m);
+    WriteSimulationControls(settings, m);
     WriteLastFolder(settings, m_document->lastFolder());
     WriteRecentFiles(settings, m_recentFiles);
     if (m_frmRun != nullptr)
@@ -629,10 +636,8 @@ RunWindow* MainWindow::frmRun() {
             if (const std::optional<QPoint> position = ReadSimulationPosition(*m_settings))
                 if (IsOnAScreen(QRect(*position, m_frmRun->size()), AvailableScreenAreas()))
                     m_frmRun->PlaceAt(*position);
-        m_frmRun->setSimulation([this] {
-            Simulate(m, *m_table, *m_host);
-            FinishPendingShutdown();
-        });
+        m_frmRun->setSimulation([this] { Simulate(m, *m_table, *m_host); });
+        m_frmRun->setAfterSimulation([this] { FinishPendingShutdown(); });
     }
     return m_frmRun;
 }
@@ -755,6 +760,10 @@ void MainWindow::mnuCompile_Click() {
 
 void MainWindow::mnuRun_Click() {
     RunCommand([this] { RunProgram(m, *m_host); });
+}
+
+void MainWindow::mnuAnimate_Click() {
+    RunCommand([this] { AnimateProgram(m, *m_host); });
 }
 
 void MainWindow::mnuStep_Click() {

@@ -135,6 +135,7 @@ public:
     // for a file name and writes the listing, the Intel HEX or the binary image there.
     void ExportProgram(ExportKind kind);
     void mnuRun_Click();
+    void mnuAnimate_Click();
     void mnuStep_Click();
     void mnuStepBack_Click();
     void mnuStepOver_Click();
@@ -236,6 +237,7 @@ private:
         QAction* mnuReplace = nullptr;
         QAction* mnuCompile = nullptr;
         QAction* mnuRun = nullptr;
+        QAction* mnuAnimate = nullptr;
         QAction* mnuStep = nullptr;
         QAction* mnuStepBack = nullptr;
         QAction* mnuStepOver = nullptr;

@@ -22,6 +22,8 @@ const QString kRowsKey = QStringLiteral("memory/rows");
 const QString kColumnsKey = QStringLiteral("memory/columns");
 const QString kMonitorMemoryKey = QStringLiteral("simulation/monitorMemory");
 const QString kMonitorRegistersKey = QStringLiteral("simulation/monitorRegisters");
+const QString kAnimationSpeedKey = QStringLiteral("simulation/animationSpeed");
+const QString kFastestText = QStringLiteral("fastest");
 const QString kSimulationPositionKey = QStringLiteral("simulation/position");
 const QString kLastFolderKey = QStringLiteral("files/lastFolder");
 const QString kRecentKey = QStringLiteral("files/recent");
@@ -151,15 +153,24 @@ bool ReadDumpLayout(const QSettings& settings, DumpLayout& layout) {
     return true;
 }
 
-void WriteMonitorChecks(QSettings& settings, const RunControl& run) {
+void WriteSimulationControls(QSettings& settings, const RunControl& run) {
     settings.setValue(kMonitorMemoryKey, run.MonitorMemory);
     settings.setValue(kMonitorRegistersKey, run.MonitorRegisters);
+    if (run.AnimationSpeed == kFastestAnimation)
+        settings.setValue(kAnimationSpeedKey, kFastestText);
+    else
+        settings.setValue(kAnimationSpeedKey, run.AnimationSpeed);
 }
 
-void ReadMonitorChecks(const QSettings& settings, RunControl& run) {
+void ReadSimulationControls(const QSettings& settings, RunControl& run) {
     if (const auto memory = ReadBool(settings, kMonitorMemoryKey)) run.MonitorMemory = *memory;
     if (const auto registers = ReadBool(settings, kMonitorRegistersKey))
         run.MonitorRegisters = *registers;
+    if (settings.value(kAnimationSpeedKey).toString().trimmed().toLower() == kFastestText)
+        run.AnimationSpeed = kFastestAnimation;
+    else if (const auto speed = ReadInt(settings, kAnimationSpeedKey))
+        if (*speed >= kMinAnimationSpeed && *speed <= kMaxAnimationSpeed)
+            run.AnimationSpeed = *speed;
 }
 
 void WriteLastFolder(QSettings& settings, const QString& folder) {

@@ -49,10 +49,11 @@ std::optional<int> ReadEditorWidth(const QSettings& settings);
 void WriteDumpLayout(QSettings& settings, const DumpLayout& layout);
 bool ReadDumpLayout(const QSettings& settings, DumpLayout& layout);
 
-// The two "Monitor" check boxes of the simulation window; each is read only when it is a
-// true/false value.
-void WriteMonitorChecks(QSettings& settings, const RunControl& run);
-void ReadMonitorChecks(const QSettings& settings, RunControl& run);
+// The simulation window's controls: the two "Monitor" check boxes, each read only when it is a
+// true/false value, and the animation's speed, read only when it is "fastest" or a whole number
+// of instructions per second within the spin box's range.
+void WriteSimulationControls(QSettings& settings, const RunControl& run);
+void ReadSimulationControls(const QSettings& settings, RunControl& run);
 
 void WriteLastFolder(QSettings& settings, const QString& folder);
 // The folder, when it still exists.

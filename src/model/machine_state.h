@@ -40,7 +40,14 @@ struct CodeLine {
     int Span() const { return End - Start + 1; }
 };
 
-enum class SimulationMode { CompileOnly = 0, CompileAndRun = 1 };
+// Animate runs the program one instruction at a time, showing each as a step does.
+enum class SimulationMode { CompileOnly = 0, CompileAndRun = 1, Animate = 2 };
+
+// The animation's speeds: kMinAnimationSpeed to kMaxAnimationSpeed instructions per second, or
+// kFastestAnimation, one instruction per redraw of the windows.
+inline constexpr int kFastestAnimation = 0;
+inline constexpr int kMinAnimationSpeed = 1;
+inline constexpr int kMaxAnimationSpeed = 100;
 
 inline constexpr std::uint16_t kStartAddress = 0x1000;
 inline constexpr std::uint16_t kResetSP = 0xFFF0;
@@ -77,6 +84,8 @@ struct RunControl {
     bool BreakpointHit = false;
     bool MonitorMemory = true;
     bool MonitorRegisters = false;
+    // The simulation window sets it, also while an animation goes on.
+    int AnimationSpeed = 5;
     bool NeedsCompile = true;
     bool StartingUp = true;
     SimulationMode Mode = SimulationMode::CompileOnly;

@@ -23,6 +23,18 @@ void RunProgram(MachineState& m, RunHost& host) {
     host.ShowSimulationWindow();
 }
 
+void AnimateProgram(MachineState& m, RunHost& host) {
+    if (!m.Running) {
+        if (m.EntryAddress >= 0) m.PC = static_cast<std::uint16_t>(m.EntryAddress);
+        m.CurrentLine = 0;
+    }
+    m.Mode = SimulationMode::Animate;
+    // Step mode and the editor's lock stay as they are until the animation starts: an assembly
+    // that fails first leaves nothing running.
+    host.ClearEditorSelection();
+    host.ShowSimulationWindow();
+}
+
 void StepProgram(MachineState& m, const InstructionSet& table, RunHost& host) {
     if (m.NeedsCompile) {
         CompileProgram(m, host);

@@ -4,11 +4,38 @@
 
 #include "engine/execute.h"
 #include "engine/flags.h"
+#include "model/hex_text.h"
 #include "run/cpu_commands.h"
 
 namespace corvane {
 
 namespace {
+
+// The host of a goal run with a deadline: at the first yield past it, the run is asked to stop
+// as a pause would ask it, and the stop is then known for the deadline's.
+class DeadlineHost : public MachineHost {
+public:
+    DeadlineHost(MachineState& machine, MachineHost& host, double deadline)
+        : m(machine), m_host(host), m_deadline(deadline) {}
+
+    bool passed() const { return m_passed; }
+    void ShowRegisters(bool duringRun) override { m_host.ShowRegisters(duringRun); }
+    void MemoryWritten(const DirtyRange& written) override { m_host.MemoryWritten(written); }
+    double ClockSeconds() override { return m_host.ClockSeconds(); }
+    void Yield() override {
+        m_host.Yield();
+        // A stop the user asked for during the yield is theirs.
+        if (m.StopRequested || !m.Running || m_host.ClockSeconds() < m_deadline) return;
+        m_passed = true;
+        m.StopRequested = true;
+    }
+
+private:
+    MachineState& m;
+    MachineHost& m_host;
+    double m_deadline;
+    bool m_passed = false;
+};
 
 // The start of a command that executes: a program not yet running starts at its entry, as F8
 // starts it. False when there is nothing to execute (the user has been told).
@@ -39,6 +66,37 @@ void ShowSuspended(MachineState& m, const InstructionSet& table, RunHost& host,
     host.ShowRegisters(false);
 }
 
+// The end of a goal run: suspended as after a step, or, when the program has ended, told as a
+// step tells it, or as a run does in the simulation window when the run went on there.
+void EndGoalRun(MachineState& m, const InstructionSet& table, RunHost& host,
+                const GoalRunResult& result, bool inWindow) {
+    m.StopRequested = false;
+    host.RebuildMemoryGrid();
+    if (m.Running) {
+        ShowSuspended(m, table, host,
+                      result.Reached    ? "Running in step mode"
+                      : m.BreakpointHit ? "Breakpoint encountered - execution paused"
+                                        : "Execution paused");
+        if (inWindow) host.HideSimulationWindow();
+        return;
+    }
+    if (!inWindow) {
+        FinishStepping(m, host);
+        return;
+    }
+    host.ClearEditorSelection();
+    m.StepMode = false;
+    host.SetEditorReadOnly(false);
+    host.ShowRegisters(false);
+    const std::string message = m.RuntimeErrorText.empty()
+                                    ? std::string("Execution finished")
+                                    : "Runtime error : " + m.RuntimeErrorText;
+    host.AppendProgress(message);
+    host.SetStatusText(message);
+    if (!m.RuntimeErrorText.empty()) host.Beep();
+    host.SetRunPhase(RunPhase::Finished);
+}
+
 void RunGoalCommand(MachineState& m, const InstructionSet& table, RunHost& host,
                     const RunGoal& goal) {
     m.StepMode = true;
@@ -47,17 +105,22 @@ void RunGoalCommand(MachineState& m, const InstructionSet& table, RunHost& host,
     host.SetTStateText("T states : ??");
     m.StopRequested = false;
     m.BreakpointHit = false;
-    const GoalRunResult result = RunToGoal(m, table, host, goal);
-    m.StopRequested = false;
-    host.RebuildMemoryGrid();
-    if (m.Running) {
-        ShowSuspended(m, table, host,
-                      result.Reached    ? "Running in step mode"
-                      : m.BreakpointHit ? "Breakpoint encountered - execution paused"
-                                        : "Execution paused");
+    GoalRunResult result =
+        RunToGoal(m, table, host, goal, host.ClockSeconds() + kQuietGoalRunSeconds);
+    if (result.Reason != StopReason::Budget) {
+        EndGoalRun(m, table, host, result, false);
         return;
     }
-    FinishStepping(m, host);
+    // A long run: the simulation window shows it going on, and its Pause button stops it.
+    host.RunInSimulationWindow([&] {
+        host.SetMonitorChecks(m.MonitorMemory, m.MonitorRegisters);
+        host.ClearProgress();
+        host.SetRunPhase(RunPhase::Running);
+        host.SetStatusText("Running ...");
+        host.AppendProgress("Running program from address " + HexPad(m.PC, 4) + " ...");
+        result = RunToGoal(m, table, host, goal);
+        EndGoalRun(m, table, host, result, true);
+    });
 }
 
 } // namespace
@@ -87,7 +150,7 @@ std::int32_t CursorAddress(const MachineState& m, int line) {
 }
 
 GoalRunResult RunToGoal(MachineState& m, const InstructionSet& table, MachineHost& host,
-                        const RunGoal& goal) {
+                        const RunGoal& goal, double deadline) {
     PrepareLineMap(m);
     BreakpointSet userBreaks;
     for (int address : m.Breakpoints)
@@ -98,16 +161,23 @@ GoalRunResult RunToGoal(MachineState& m, const InstructionSet& table, MachineHos
     RunLimits limits;
     limits.Breakpoints = &stops;
     limits.ReturnAbove = goal.ReturnAbove;
+    DeadlineHost timed(m, host, deadline);
+    MachineHost& runHost = deadline < std::numeric_limits<double>::infinity()
+                               ? static_cast<MachineHost&>(timed)
+                               : host;
 
     const int lineBefore = m.CurrentLine;
     GoalRunResult result;
     RunResult last;
     for (;;) {
-        const RunResult run = Cpu(m, table, host).Run(limits);
+        const RunResult run = Cpu(m, table, runHost).Run(limits);
         result.Executed += run.Executed;
         last.Reason = run.Reason;
         if (run.Executed > 0) last.LastAddress = run.LastAddress;
-        if (run.Reason == StopReason::Returned) {
+        if (run.Reason == StopReason::StopRequested && timed.passed()) {
+            m.StopRequested = false;
+            last.Reason = StopReason::Budget;
+        } else if (run.Reason == StopReason::Returned) {
             result.Reached = true;
         } else if (run.Reason == StopReason::Breakpoint) {
             result.Reached = m.PC == goal.Address && static_cast<std::int32_t>(m.SP) >= goal.MinSP;

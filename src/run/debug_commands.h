@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "engine/cpu.h"
 #include "model/instruction_set.h"
@@ -36,10 +37,16 @@ RunGoal StepOutGoal(const MachineState& m);
 // The address of `line`'s code, or of the first line after it with code; -1 when none.
 std::int32_t CursorAddress(const MachineState& m, int line);
 
+// A goal run that lasts longer than this many seconds goes on in the simulation window, whose
+// Pause button stops it; a shorter one shows no window at all.
+inline constexpr double kQuietGoalRunSeconds = 0.5;
+
 // Runs from PC (Running set) until the goal or a stop; CurrentLine ends on the line of the next
-// instruction. A ;BREAK stops it with BreakpointHit set.
+// instruction. A ;BREAK stops it with BreakpointHit set. With a `deadline` on the host's clock,
+// the run also stops soon after it, with the reason Budget.
 GoalRunResult RunToGoal(MachineState& m, const InstructionSet& table, MachineHost& host,
-                        const RunGoal& goal);
+                        const RunGoal& goal,
+                        double deadline = std::numeric_limits<double>::infinity());
 
 // F7: undoes the last executed instruction, or says there is nothing to undo.
 void StepBackProgram(MachineState& m, const InstructionSet& table, RunHost& host);

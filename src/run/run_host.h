@@ -2,6 +2,7 @@
 // of the engine's host: the simulation window, message boxes and the beep.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,12 @@ public:
     virtual void HideSimulationWindow() {}
     // Shows the simulation window modally; showing it performs Simulate().
     virtual void ShowSimulationWindow() {}
+    // Shows the simulation window modally with `work` performed instead of Simulate(), for a
+    // command that has outgrown its quiet start; without a window, `work` is simply done.
+    virtual void RunInSimulationWindow(const std::function<void()>& work) { work(); }
+    // Waits about `seconds` while the user interface goes on processing its events (the pace
+    // of an animation); 0 processes the pending events, redraws included, once.
+    virtual void Wait(double /*seconds*/) {}
 
     virtual void Beep() {}
 

@@ -42,6 +42,50 @@ std::uint64_t RunLoop(MachineState& m, const InstructionSet& table, MachineHost&
     return result.Executed;
 }
 
+namespace {
+
+// A long wait between two animated instructions goes by in slices of at most this many
+// seconds, so that a new speed or a stop takes effect at once...
+constexpr double kAnimationWaitSlice = 0.05;
+// ...and what is left of it below the timers' millisecond is not waited for.
+constexpr double kShortestAnimationWait = 0.001;
+
+} // namespace
+
+std::uint64_t AnimateLoop(MachineState& m, const InstructionSet& table, RunHost& host) {
+    PrepareLineMap(m);
+    BreakpointSet breakpoints;
+    for (int address : m.Breakpoints)
+        if (address >= 0 && address <= 0xFFFF) breakpoints.Add(static_cast<std::uint16_t>(address));
+    std::uint64_t executed = 0;
+    for (;;) {
+        const double started = host.ClockSeconds();
+        ExecuteInstruction(m, table, host, false);
+        host.ShowRegisters(false);
+        ++executed;
+        if (!m.Running) break;
+        if (breakpoints.Contains(m.PC)) {
+            m.BreakpointHit = true;
+            m.StopRequested = true;
+            break;
+        }
+        if (m.StopRequested) break;
+        // The speed is read again at every slice: the user may change it meanwhile.
+        for (;;) {
+            if (m.AnimationSpeed <= kFastestAnimation) {
+                host.Wait(0);
+                break;
+            }
+            const double left = started + 1.0 / m.AnimationSpeed - host.ClockSeconds();
+            if (left < kShortestAnimationWait) break;
+            host.Wait(std::min(left, kAnimationWaitSlice));
+            if (m.StopRequested || !m.Running) break;
+        }
+        if (m.StopRequested || !m.Running) break;
+    }
+    return executed;
+}
+
 std::string FormatSeconds(double seconds) {
     const long long hundredths = std::llround(seconds * 100.0);
     std::string text = std::to_string(hundredths / 100);
@@ -64,14 +108,21 @@ void Simulate(MachineState& m, const InstructionSet& table, RunHost& host) {
     if (!m.Running) m.TStates = 0;
     m.WarnedOpcodes.fill(false);
 
+    const bool animate = m.Mode == SimulationMode::Animate;
+    // An animation has shown every instruction as it went, with the change marks of the last
+    // one, which a second redraw would clear. One left suspended carries on as a step would, so
+    // the window gets out of the way.
+    bool animated = false;
     auto finish = [&] {
         host.SetRunPhase(RunPhase::Finished);
-        host.RebuildMemoryGrid();
-        host.ShowRegisters(false);
-        if (m.BreakpointHit && m.Running) host.HideSimulationWindow();
+        if (!animated) {
+            host.RebuildMemoryGrid();
+            host.ShowRegisters(false);
+        }
+        if (m.Running && (m.BreakpointHit || animated)) host.HideSimulationWindow();
     };
 
-    if (m.Mode != SimulationMode::CompileAndRun || m.NeedsCompile) {
+    if (m.Mode == SimulationMode::CompileOnly || m.NeedsCompile) {
         m.TStates = 0;
         host.SetStatusText("Compiling code ...");
         m.Running = false; // a suspended program is abandoned
@@ -118,16 +169,32 @@ void Simulate(MachineState& m, const InstructionSet& table, RunHost& host) {
         m.History.Clear();
     }
     host.SetRunPhase(RunPhase::Running);
-    host.SetStatusText("Running ...");
+    host.SetStatusText(animate ? "Animating ..." : "Running ...");
     host.SetTStateText("T states : ??");
     host.Yield();
-    host.AppendProgress(std::string(m.Running ? "Resuming" : "Running") + " program from address " +
-                        HexPad(m.PC, 4) + " ...");
+    host.AppendProgress(std::string(m.Running ? "Resuming"
+                                    : animate ? "Animating"
+                                              : "Running") +
+                        " program from address " + HexPad(m.PC, 4) + " ...");
     m.RuntimeErrorText.clear();
     m.Running = true;
     m.BreakpointHit = false;
 
-    RunLoop(m, table, host, true);
+    if (animate) {
+        // Each line lights up as it runs, as in step mode.
+        m.StepMode = true;
+        host.SetEditorReadOnly(true);
+        AnimateLoop(m, table, host);
+        animated = true;
+        if (!m.Running) {
+            // The program has ended: nothing is left to step through.
+            m.StepMode = false;
+            host.SetEditorReadOnly(false);
+            host.ClearEditorSelection();
+        }
+    } else {
+        RunLoop(m, table, host, true);
+    }
 
     if (!m.RuntimeErrorText.empty()) {
         const std::string message = "Runtime error : " + m.RuntimeErrorText;

@@ -21,6 +21,14 @@ std::uint64_t RunLoop(MachineState& m, const InstructionSet& table, MachineHost&
                       bool stopAtBreakpoints,
                       std::uint64_t maxInstructions = std::numeric_limits<std::uint64_t>::max());
 
+// An animation from PC: one instruction at a time, each shown as a step shows it (its line
+// selected in step mode, the registers with their change marks, the memory it wrote), then a
+// wait so that AnimationSpeed instructions go by per second (at kFastestAnimation, one pass of
+// the user interface's events). Ends at HLT or a run-time error (Running cleared), at a ;BREAK
+// (BreakpointHit and StopRequested set) or on a stop request. Returns the number of
+// instructions executed.
+std::uint64_t AnimateLoop(MachineState& m, const InstructionSet& table, RunHost& host);
+
 // One simulation, as the simulation window performs it each time it is shown.
 void Simulate(MachineState& m, const InstructionSet& table, RunHost& host);
 

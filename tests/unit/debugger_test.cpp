@@ -17,6 +17,7 @@ namespace {
 
 using testing::Machine;
 using testing::RealInstructionSet;
+using testing::RecordingHost;
 
 // The whole machine the undo log restores.
 struct Snapshot {
@@ -307,6 +308,96 @@ TEST(GoalRun, CursorAfterTheLastCodeSaysSo) {
     EXPECT_EQ(machine.host.LastStatus(), "No code at or after the cursor");
     EXPECT_FALSE(machine.m.Running);
 }
+
+// F7 after an animation walks back through it, one instruction at a time.
+TEST(Animate, StepBackWalksBackThroughTheAnimation) {
+    Machine machine(kUndoCases[0].source); // push_pop
+    MachineState& m = machine.m;
+    ASSERT_TRUE(machine.Assemble());
+    m.AnimationSpeed = kFastestAnimation;
+    std::vector<Snapshot> states{Take(m)};
+    machine.host.onWait = [&](int wait) {
+        states.push_back(Take(m));
+        if (wait == 4) m.StopRequested = true;
+    };
+    machine.Simulate(SimulationMode::Animate);
+    ASSERT_TRUE(m.Running);
+    ASSERT_EQ(states.size(), 5u);
+    // The state before the first instruction is the entry's.
+    states[0].pc = static_cast<std::uint16_t>(m.EntryAddress);
+    states[0].tstates = 0;
+    for (int k = 3; k >= 0; --k) {
+        StepBackProgram(m, RealInstructionSet(), machine.host);
+        EXPECT_EQ(Differences(states[static_cast<std::size_t>(k)], Take(m)), "") << "back to " << k;
+    }
+    EXPECT_TRUE(m.History.Empty());
+}
+
+struct GoalWindowCase {
+    const char* name;
+    int caretLine;
+    double clockStep; // seconds per clock reading: 0 keeps the run within its quiet start
+    int pauseAtYield; // Pause pressed at this yield inside the window; 0: never
+    int windows;
+    bool running;
+    const char* status;
+    const char* caption; // the window's button at the end; "" when no window
+};
+
+// 131,072 instructions of counting, then HLT; line 9 is never reached.
+constexpr const char* kLongCount = "MVI B,0\r\n"        // 1
+                                   "MVI C,0\r\n"        // 2
+                                   "LOOP: DCR C\r\n"    // 3
+                                   "JNZ LOOP\r\n"       // 4
+                                   "DCR B\r\n"          // 5
+                                   "JNZ LOOP\r\n"       // 6
+                                   "MVI A,1\r\n"        // 7
+                                   "HLT\r\n"            // 8
+                                   "NEVER: MVI A,2\r\n" // 9
+                                   "HLT\r\n";           // 10
+
+const GoalWindowCase kGoalWindowCases[] = {
+    {"short_run_shows_no_window", 7, 0.0, 0, 0, true, "Running in step mode", ""},
+    {"long_run_reaches_the_goal", 7, 0.1, 0, 1, true, "Running in step mode", "Pause"},
+    {"long_run_paused_in_the_window", 9, 0.1, 2, 1, true, "Execution paused", "Pause"},
+    {"long_run_ends_at_hlt", 9, 0.1, 0, 1, false, "Execution finished", "Close"},
+};
+
+class GoalWindowTest : public ::testing::TestWithParam<GoalWindowCase> {};
+
+// A goal run past its quiet start goes on in the simulation window, which closes by itself when
+// the program is left suspended and stays with "Close" when the program has ended.
+TEST_P(GoalWindowTest, WindowOnlyForLongRuns) {
+    const GoalWindowCase& c = GetParam();
+    Machine machine(kLongCount);
+    MachineState& m = machine.m;
+    ASSERT_TRUE(machine.Assemble());
+    machine.host.clockStep = c.clockStep;
+    int yieldsInWindow = 0;
+    machine.host.onYield = [&](int) {
+        if (machine.host.inWindow && ++yieldsInWindow == c.pauseAtYield) m.StopRequested = true;
+    };
+    RunToCursorProgram(m, RealInstructionSet(), machine.host, c.caretLine);
+    const RecordingHost& host = machine.host;
+    EXPECT_EQ(host.windowRuns, c.windows);
+    EXPECT_EQ(m.Running, c.running);
+    EXPECT_EQ(m.StepMode, c.running);
+    EXPECT_EQ(host.readOnly, c.running);
+    EXPECT_EQ(host.LastStatus(), c.status);
+    EXPECT_EQ(host.captions.empty() ? "" : host.captions.back(), std::string(c.caption));
+    EXPECT_EQ(host.hides, c.windows > 0 && c.running ? 1 : 0);
+    // The end is told in the window, not in a message box.
+    EXPECT_TRUE(host.messages.empty());
+    if (c.running && c.pauseAtYield == 0) {
+        EXPECT_EQ(m.CurrentLine, 7);
+    }
+    if (!c.running) {
+        EXPECT_EQ(host.progress.back(), "Execution finished");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, GoalWindowTest, ::testing::ValuesIn(kGoalWindowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace corvane

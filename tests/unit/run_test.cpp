@@ -454,5 +454,132 @@ TEST(HaltCommand, AtABreakpointKeepsTheMachineState) {
     EXPECT_EQ(machine.m.TStates, 7);
 }
 
+struct AnimateCase {
+    const char* name;
+    const char* source;
+    int speed;
+    int pauseAtWait; // Pause pressed during this wait; 0: never
+    // At each wait: the line lit and the instructions executed so far.
+    std::vector<int> litLines;
+    std::vector<std::uint64_t> executed;
+    bool running;
+    const char* status;
+};
+
+constexpr const char* kCountUp = "LOOP: INR A\r\nJMP LOOP\r\n";
+
+const AnimateCase kAnimateCases[] = {
+    {"halts", "MVI A,1\r\nMVI B,2\r\nHLT\r\n", 25, 0, {2, 3}, {1, 2}, false, "Execution finished"},
+    {"fastest_halts",
+     "MVI A,1\r\nMVI B,2\r\nHLT\r\n",
+     kFastestAnimation,
+     0,
+     {2, 3},
+     {1, 2},
+     false,
+     "Execution finished"},
+    {"stops_at_break",
+     kBreakProgram,
+     25,
+     0,
+     {},
+     {},
+     true,
+     "Breakpoint encountered - execution paused"},
+    {"stops_at_runtime_error",
+     "MVI A,1\r\nJMP 3000H\r\nHLT\r\n",
+     25,
+     0,
+     {2},
+     {1},
+     false,
+     "Runtime error : Missing HLT. Uncompiled address reached"},
+    {"pause", kCountUp, 25, 3, {2, 1, 2}, {1, 2, 3}, true, "Execution paused"},
+    {"pause_at_fastest",
+     kCountUp,
+     kFastestAnimation,
+     3,
+     {2, 1, 2},
+     {1, 2, 3},
+     true,
+     "Execution paused"},
+};
+
+class AnimateTest : public ::testing::TestWithParam<AnimateCase> {};
+
+// One instruction per tick, each shown as a step shows it, until the program or the user stops.
+TEST_P(AnimateTest, OneInstructionPerTick) {
+    const AnimateCase& c = GetParam();
+    Machine machine(c.source);
+    MachineState& m = machine.m;
+    m.AnimationSpeed = c.speed;
+    std::vector<int> lines;
+    std::vector<std::uint64_t> executed;
+    machine.host.onWait = [&](int wait) {
+        lines.push_back(m.CurrentLine);
+        executed.push_back(m.History.Size());
+        if (wait == c.pauseAtWait) m.StopRequested = true;
+    };
+    machine.Simulate(SimulationMode::Animate);
+    const RecordingHost& host = machine.host;
+    EXPECT_EQ(lines, c.litLines);
+    EXPECT_EQ(executed, c.executed);
+    // A wait per instruction but the last: the whole interval, or one pass of the events.
+    ASSERT_EQ(host.waits.size(), c.litLines.size());
+    for (double wait : host.waits) EXPECT_NEAR(wait, c.speed == kFastestAnimation ? 0 : 0.04, 1e-9);
+    EXPECT_EQ(host.registerRedraws, static_cast<int>(m.History.Size()));
+    EXPECT_EQ(m.Running, c.running);
+    EXPECT_EQ(m.StepMode, c.running);
+    EXPECT_EQ(host.readOnly, c.running);
+    EXPECT_EQ(host.LastStatus(), c.status);
+    // Suspended, the window makes way for the editor; ended, it stays with "Close".
+    EXPECT_EQ(host.hides, c.running ? 1 : 0);
+    EXPECT_EQ(host.captions.back(), "Close");
+    if (c.running) {
+        const CodeLine* code = m.CodeLineAt(m.CurrentLine);
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(m.PC, code->Address);
+        EXPECT_EQ(host.selections.back(), std::make_pair(code->Start, code->Span() - 1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, AnimateTest, ::testing::ValuesIn(kAnimateCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The wait between two instructions is cut into slices, and a new speed counts from the next
+// slice on.
+TEST(Animate, NewSpeedTakesEffectDuringTheWait) {
+    Machine machine(kCountUp);
+    MachineState& m = machine.m;
+    m.AnimationSpeed = 1;
+    machine.host.onWait = [&](int wait) {
+        if (wait == 2) m.AnimationSpeed = 50;
+        if (wait == 4) m.StopRequested = true;
+    };
+    machine.Simulate(SimulationMode::Animate);
+    const std::vector<double>& waits = machine.host.waits;
+    ASSERT_EQ(waits.size(), 4u);
+    EXPECT_NEAR(waits[0], 0.05, 1e-9);
+    EXPECT_NEAR(waits[1], 0.05, 1e-9);
+    // 0.1 s have gone by, past the 0.02 s of the new speed: the next instruction runs at once,
+    // and the one after waits 0.02 s.
+    EXPECT_NEAR(waits[2], 0.02, 1e-9);
+    EXPECT_EQ(m.History.Size(), 3u);
+}
+
+// Animate on a suspended program goes on from PC.
+TEST(Animate, ContinuesTheSuspendedProgram) {
+    Machine machine("MVI A,1\r\nMVI B,2\r\nMVI C,3\r\nHLT\r\n");
+    ASSERT_TRUE(machine.Assemble());
+    Step(machine);
+    machine.ConnectSimulationWindow();
+    machine.m.AnimationSpeed = kFastestAnimation;
+    AnimateProgram(machine.m, machine.host);
+    EXPECT_FALSE(machine.m.Running);
+    EXPECT_EQ(machine.m.History.Size(), 4u);
+    EXPECT_EQ(machine.host.progress[0], "Resuming program from address 1002 ...");
+    EXPECT_EQ(machine.m.Reg[kRegC], 3);
+}
+
 } // namespace
 } // namespace corvane

@@ -42,20 +42,26 @@ public:
     int beeps = 0;
     int hides = 0;
     int simulationWindows = 0;
+    int windowRuns = 0; // RunInSimulationWindow
+    bool inWindow = false;
+    std::vector<double> waits;
     bool readOnly = false;
     int editorLineBreaks = 0;
 
     // Called after counting each yield, so a test can press Pause or Stop meanwhile.
     std::function<void(int yieldNumber)> onYield;
+    // Called after recording each wait, so a test can pause or change the speed meanwhile.
+    std::function<void(int waitNumber)> onWait;
     // Called when a command shows the simulation window (the window performs Simulate).
     std::function<void()> onShowSimulationWindow;
     // Called on each ShowRegisters(true), so a test can look at the machine the panel shows.
     std::function<void()> onRunRedraw;
     // Successive clock readings; once they run out the last one repeats, advanced by
-    // clockStep seconds per further reading.
+    // clockStep seconds per further reading. Every reading is later by the time waited.
     std::vector<double> clock{0.0};
     double clockStep = 0.0;
     std::size_t clockReads = 0;
+    double waited = 0.0;
 
     std::string EditorText() override { return text; }
     void AppendEditorLineBreak() override {
@@ -89,6 +95,17 @@ public:
         ++simulationWindows;
         if (onShowSimulationWindow) onShowSimulationWindow();
     }
+    void RunInSimulationWindow(const std::function<void()>& work) override {
+        ++windowRuns;
+        inWindow = true;
+        work();
+        inWindow = false;
+    }
+    void Wait(double seconds) override {
+        waits.push_back(seconds);
+        waited += seconds;
+        if (onWait) onWait(static_cast<int>(waits.size()));
+    }
     void SetRunPhase(RunPhase phase) override { captions.emplace_back(StopCaption(phase)); }
     void SetMonitorChecks(bool memory, bool registers) override {
         monitorChecks.emplace_back(memory, registers);
@@ -99,7 +116,7 @@ public:
                 ? clock[clockReads]
                 : clock.back() + clockStep * static_cast<double>(clockReads - clock.size() + 1);
         ++clockReads;
-        return value;
+        return value + waited;
     }
     void ShowMessage(std::string_view message, std::string_view title) override {
         messages.push_back(std::string(title) + "|" + std::string(message));

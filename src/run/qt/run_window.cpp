@@ -4,10 +4,12 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -38,6 +40,26 @@ RunWindow::RunWindow(MachineState& machine, QWidget* parent) : QDialog(parent), 
     m_btnStop->setDefault(true);
     m_btnStop->setMinimumWidth(90);
 
+    // The animation's speed: a number of instructions per second, or as fast as the windows
+    // can redraw.
+    m_speedRow = new QWidget(this);
+    auto* lblSpeed = new QLabel("&Speed :", m_speedRow);
+    m_spnSpeed = new QSpinBox(m_speedRow);
+    m_spnSpeed->setObjectName("spnSpeed");
+    m_spnSpeed->setRange(kMinAnimationSpeed, kMaxAnimationSpeed);
+    m_spnSpeed->setSuffix(" instructions/s");
+    m_spnSpeed->setAccelerated(true);
+    lblSpeed->setBuddy(m_spnSpeed);
+    m_chkFastest = new QCheckBox("&Fastest", m_speedRow);
+    m_chkFastest->setObjectName("chkFastest");
+    auto* speed = new QHBoxLayout(m_speedRow);
+    speed->setContentsMargins(0, 0, 0, 0);
+    speed->addWidget(lblSpeed);
+    speed->addWidget(m_spnSpeed);
+    speed->addWidget(m_chkFastest);
+    speed->addStretch(1);
+    m_speedRow->hide();
+
     auto* checks = new QVBoxLayout;
     checks->addWidget(m_chkMonitorMem);
     checks->addWidget(m_chkMonitorReg);
@@ -48,6 +70,7 @@ RunWindow::RunWindow(MachineState& machine, QWidget* parent) : QDialog(parent), 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_lblCompilerMessages);
     layout->addWidget(m_lstProgress, 1);
+    layout->addWidget(m_speedRow);
     layout->addLayout(bottom);
     resize(420, 260);
 
@@ -57,13 +80,36 @@ RunWindow::RunWindow(MachineState& machine, QWidget* parent) : QDialog(parent), 
     connect(m_chkMonitorReg, &QCheckBox::toggled, this,
             [this](bool on) { m.MonitorRegisters = on; });
     connect(m_btnStop, &QPushButton::clicked, this, [this] { btnStop_Click(); });
+    setAnimationSpeed(m.AnimationSpeed);
+    connect(m_spnSpeed, &QSpinBox::valueChanged, this, [this] { ApplySpeed(); });
+    connect(m_chkFastest, &QCheckBox::toggled, this, [this] { ApplySpeed(); });
+}
+
+void RunWindow::setAnimationSpeed(int speed) {
+    const bool fastest = speed == kFastestAnimation;
+    m_chkFastest->setChecked(fastest);
+    if (!fastest) m_spnSpeed->setValue(speed);
+    m_spnSpeed->setEnabled(!fastest);
+    m.AnimationSpeed = fastest ? kFastestAnimation : m_spnSpeed->value();
+}
+
+void RunWindow::ApplySpeed() {
+    const bool fastest = m_chkFastest->isChecked();
+    m_spnSpeed->setEnabled(!fastest);
+    m.AnimationSpeed = fastest ? kFastestAnimation : m_spnSpeed->value();
 }
 
 void RunWindow::setSimulation(std::function<void()> simulation) {
     m_simulation = std::move(simulation);
 }
 
-void RunWindow::RunModal() {
+void RunWindow::setAfterSimulation(std::function<void()> after) {
+    m_afterSimulation = std::move(after);
+}
+
+void RunWindow::RunModal(std::function<void()> work) {
+    m_work = std::move(work);
+    m_speedRow->setVisible(!m_work && m.Mode == SimulationMode::Animate);
     if (!m_positioned) {
         CentreOverParent();
         m_placedAt = geometry().topLeft();
@@ -78,6 +124,7 @@ void RunWindow::RunModal() {
     m_activationPending = true;
     exec();
     m_activationPending = false;
+    m_work = nullptr;
 }
 
 void RunWindow::PlaceAt(const QPoint& position) {
@@ -116,9 +163,13 @@ void RunWindow::showEvent(QShowEvent* event) {
 }
 
 void RunWindow::PerformSimulation() {
-    if (!isVisible() || !m_simulation) return;
+    if (!isVisible() || (!m_work && !m_simulation)) return;
     m_simulating = true;
-    m_simulation();
+    if (m_work)
+        m_work();
+    else
+        m_simulation();
+    if (m_afterSimulation) m_afterSimulation();
     m_simulating = false;
 }
 
@@ -131,6 +182,14 @@ void RunWindow::btnStop_Click() {
 }
 
 void RunWindow::reject() { btnStop_Click(); }
+
+void RunWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F9 && event->modifiers() == Qt::NoModifier) {
+        if (m_phase == RunPhase::Running) m.StopRequested = true;
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 void RunWindow::closeEvent(QCloseEvent* event) {
     if (m_hiding) {

@@ -17,6 +17,7 @@ class QCheckBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QSpinBox;
 
 namespace corvane {
 
@@ -26,12 +27,15 @@ class RunWindow : public QDialog {
 public:
     RunWindow(MachineState& m, QWidget* parent = nullptr);
 
-    // What one activation performs (the main window passes Simulate with its host).
+    // What one activation performs (the main window passes Simulate with its host), and what
+    // follows every activation's work, whichever it was.
     void setSimulation(std::function<void()> simulation);
+    void setAfterSimulation(std::function<void()> after);
 
-    // Shows the window modally and returns when it is hidden again. The first display centres
-    // it over its parent; later ones keep the position the user left it at.
-    void RunModal();
+    // Shows the window modally and returns when it is hidden again; the activation performs
+    // `work` when given, the simulation otherwise. The first display centres it over its
+    // parent; later ones keep the position the user left it at.
+    void RunModal(std::function<void()> work = {});
     // Opens the window with its inside's top left at `position` from now on, as if the user had
     // left it there: the place remembered from an earlier session.
     void PlaceAt(const QPoint& position);
@@ -43,12 +47,17 @@ public:
     void AppendProgressLine(const QString& line);
     void setRunPhase(RunPhase phase);
     void setMonitorChecks(bool memory, bool registers);
+    // The animation's speed: instructions per second, or kFastestAnimation.
+    void setAnimationSpeed(int speed);
     void HideWindow();
 
     QListWidget* lstProgress() const { return m_lstProgress; }
     QPushButton* btnStop() const { return m_btnStop; }
     QCheckBox* chkMonitorMem() const { return m_chkMonitorMem; }
     QCheckBox* chkMonitorReg() const { return m_chkMonitorReg; }
+    // The animation's speed; shown only while the activation animates.
+    QSpinBox* spnSpeed() const { return m_spnSpeed; }
+    QCheckBox* chkFastest() const { return m_chkFastest; }
     // True while the activation's simulation is being performed.
     bool isSimulating() const { return m_simulating; }
 
@@ -57,20 +66,30 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // F9 pauses a run, as it does outside the window.
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void btnStop_Click();
     void PerformSimulation();
     void CentreOverParent();
+    // The speed the two controls say, written to the machine state at once.
+    void ApplySpeed();
 
     MachineState& m;
     std::function<void()> m_simulation;
+    std::function<void()> m_afterSimulation;
+    // The current activation's own work, when it has one.
+    std::function<void()> m_work;
     QLabel* m_lblCompilerMessages = nullptr;
     QListWidget* m_lstProgress = nullptr;
     QCheckBox* m_chkMonitorMem = nullptr;
     QCheckBox* m_chkMonitorReg = nullptr;
     QPushButton* m_btnStop = nullptr;
+    QWidget* m_speedRow = nullptr;
+    QSpinBox* m_spnSpeed = nullptr;
+    QCheckBox* m_chkFastest = nullptr;
     RunPhase m_phase = RunPhase::Compiling;
     bool m_positioned = false;
     // Where the window's inside was put before the user could move it.

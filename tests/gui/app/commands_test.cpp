@@ -167,10 +167,10 @@ void CommandsTest::tabIndentsAndEditsInvalidate() {
 void CommandsTest::toolbarsByTag() {
     startUp();
     // Each button is the menu's own action: one command, one enabled state, one shortcut.
-    const QStringList buttons1 = {"mnuNew",         "mnuOpen",  "mnuSave",     "mnuCut",
-                                  "mnuCopy",        "mnuPaste", "mnuCompile",  "mnuRun",
-                                  "mnuStepBack",    "mnuStep",  "mnuStepOver", "mnuStepOut",
-                                  "mnuRunToCursor", "mnuHalt",  "mnuInsBrk",   "mnuExit"};
+    const QStringList buttons1 = {
+        "mnuNew",     "mnuOpen",        "mnuSave",    "mnuCut",      "mnuCopy", "mnuPaste",
+        "mnuCompile", "mnuRun",         "mnuAnimate", "mnuStepBack", "mnuStep", "mnuStepOver",
+        "mnuStepOut", "mnuRunToCursor", "mnuHalt",    "mnuInsBrk",   "mnuExit"};
     const QStringList buttons2 = {"mnuMemCols", "mnuMemFill", "mnuMemCopy", "mnuReset"};
     QStringList found1, found2;
     for (QAction* a : window->toolBar()->actions())

@@ -22,6 +22,23 @@
 
 using namespace corvane;
 
+namespace {
+
+// Counts the times a window is shown, however briefly.
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(QWidget* window) { window->installEventFilter(this); }
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) ++shows;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
 class DebuggerTest : public QObject {
     Q_OBJECT
 
@@ -34,6 +51,9 @@ private slots:
     void goalKeysStopOnTheirLine_data();
     void goalKeysStopOnTheirLine();
     void f9PausesAGoalRunInAnEndlessLoop();
+    void longGoalRunShowsTheWindowAndPauseStopsIt();
+    void animationStopsSuspended_data();
+    void animationStopsSuspended();
     void terminationDuringAGoalRunQuits();
     void handEditsLeaveNothingToStepBackTo_data();
     void handEditsLeaveNothingToStepBackTo();
@@ -196,6 +216,7 @@ void DebuggerTest::goalKeysStopOnTheirLine() {
     typeProgram({"LXI SP,2000H", "CALL SUB", "MVI B,2", "HLT", "SUB: MVI A,5", "CALL INNER", "RET",
                  "INNER: MVI C,7", "RET"});
     compile();
+    const ShowCounter simulationWindow(window->frmRun());
     for (int i = 0; i < stepsBefore; ++i) press(Qt::Key_F8);
     if (caretLine > 0) {
         QTextCursor caret(window->txtCode()->document()->findBlockByNumber(caretLine - 1));
@@ -208,7 +229,8 @@ void DebuggerTest::goalKeysStopOnTheirLine() {
     QCOMPARE(window->statusPanelText(1), QString("Running in step mode"));
     QVERIFY(window->txtCode()->isReadOnly());
     QVERIFY(window->machine().StepMode);
-    QVERIFY(!window->frmRun()->isVisible());
+    // A run this short never shows the simulation window, not even for a moment.
+    QCOMPARE(simulationWindow.shows, 0);
     QVERIFY(messages.isEmpty());
 }
 
@@ -235,6 +257,83 @@ void DebuggerTest::f9PausesAGoalRunInAnEndlessLoop() {
     // F9 again, outside a run, halts as it always has.
     press(Qt::Key_F9);
     QVERIFY(!window->machine().Running);
+}
+
+void DebuggerTest::longGoalRunShowsTheWindowAndPauseStopsIt() {
+    startUp();
+    typeProgram({"MVI A,1", "LOOP: INR A", "JMP LOOP", "HLT"});
+    compile();
+    QTextCursor caret(window->txtCode()->document()->findBlockByNumber(3));
+    window->txtCode()->setTextCursor(caret);
+    // The run outlasts its quiet start: the simulation window opens, and its Pause stops it.
+    RunWindow* run = window->frmRun();
+    bool paused = false;
+    Poller pauser([run, &paused] {
+        if (!run->isVisible() || run->btnStop()->text() != "Pause") return false;
+        paused = true;
+        QTest::mouseClick(run->btnStop(), Qt::LeftButton);
+        return true;
+    });
+    press(Qt::Key_F8, Qt::ControlModifier);
+    QVERIFY(paused);
+    QVERIFY(!run->isVisible());
+    QCOMPARE(window->statusPanelText(1), QString("Execution paused"));
+    QVERIFY(window->machine().Running);
+    QVERIFY(window->machine().StepMode);
+    QVERIFY(window->txtCode()->isReadOnly());
+    QVERIFY(selectedText() == "LOOP: INR A" || selectedText() == "JMP LOOP");
+    QVERIFY(messages.isEmpty());
+}
+
+void DebuggerTest::animationStopsSuspended_data() {
+    QTest::addColumn<bool>("byF9");
+    QTest::newRow("Pause button") << false;
+    QTest::newRow("F9") << true;
+}
+
+void DebuggerTest::animationStopsSuspended() {
+    QFETCH(bool, byF9);
+    startUp();
+    typeProgram({"MVI A,1", "LOOP: INR A", "JMP LOOP", "HLT"});
+    MachineState& m = window->machine();
+    m.AnimationSpeed = kFastestAnimation;
+    RunWindow* run = window->frmRun();
+    // Every look during the animation finds the line of the next instruction lit.
+    int looks = 0;
+    bool litRight = true;
+    Poller stopper([&] {
+        if (!run->isVisible() || run->btnStop()->text() != "Pause" || m.History.Size() < 2)
+            return false;
+        ++looks;
+        const CodeLine* code = m.CodeLineAt(m.CurrentLine);
+        litRight = litRight && code != nullptr && code->Address == m.PC &&
+                   window->txtCode()->textCursor().blockNumber() + 1 == m.CurrentLine;
+        if (m.History.Size() < 6) return false;
+        if (byF9)
+            QTest::keyClick(run, Qt::Key_F9);
+        else
+            QTest::mouseClick(run->btnStop(), Qt::LeftButton);
+        return true;
+    });
+    press(Qt::Key_F5, Qt::ControlModifier);
+    QVERIFY(looks > 0);
+    QVERIFY(litRight);
+    QVERIFY(!run->isVisible());
+    QCOMPARE(window->statusPanelText(1), QString("Execution paused"));
+    QVERIFY(m.Running);
+    QVERIFY(m.StepMode);
+    QVERIFY(window->txtCode()->isReadOnly());
+    // Suspended as after a step: the next instruction's line selected...
+    const QString next = m.CurrentLine == 2 ? "LOOP: INR A" : "JMP LOOP";
+    QCOMPARE(selectedText(), next);
+    const QString a = registerBox(RegisterPanel::kBoxA);
+    // ...and F8 goes on from there, F7 back.
+    press(Qt::Key_F8);
+    QCOMPARE(selectedText(), QString(next == "JMP LOOP" ? "LOOP: INR A" : "JMP LOOP"));
+    press(Qt::Key_F7);
+    QCOMPARE(selectedText(), next);
+    QCOMPARE(registerBox(RegisterPanel::kBoxA), a);
+    QVERIFY(messages.isEmpty());
 }
 
 void DebuggerTest::terminationDuringAGoalRunQuits() {

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QStandardPaths>
@@ -59,6 +60,8 @@ private slots:
     void placeOffEveryScreenIsIgnored();
     void oversizedWindowFitsTheScreen();
     void dumpColumnsAndMonitorChecksSurviveARestart();
+    void animationSpeedIsReadOnlyWhenValid_data();
+    void animationSpeedIsReadOnlyWhenValid();
     void damagedDumpLayoutIsIgnored_data();
     void damagedDumpLayoutIsIgnored();
     void damagedSettingsStartTheDefaults();
@@ -221,6 +224,7 @@ void LayoutSettingsTest::dumpColumnsAndMonitorChecksSurviveARestart() {
     m.MemColAddress = {0xFFC0, 0x0000};
     window->frmRun()->chkMonitorMem()->setChecked(false);
     window->frmRun()->chkMonitorReg()->setChecked(true);
+    window->frmRun()->spnSpeed()->setValue(42);
     closeWindow();
 
     startWindow();
@@ -230,10 +234,42 @@ void LayoutSettingsTest::dumpColumnsAndMonitorChecksSurviveARestart() {
     QCOMPARE(restored.MemColAddress, (std::vector<std::int32_t>{0xFFC0, 0x0000}));
     QVERIFY(!restored.MonitorMemory);
     QVERIFY(restored.MonitorRegisters);
+    QCOMPARE(restored.AnimationSpeed, 42);
+    QCOMPARE(window->frmRun()->spnSpeed()->value(), 42);
+    QVERIFY(!window->frmRun()->chkFastest()->isChecked());
+    // "Fastest" too.
+    window->frmRun()->chkFastest()->setChecked(true);
+    closeWindow();
+    startWindow();
+    QCOMPARE(window->machine().AnimationSpeed, kFastestAnimation);
+    QVERIFY(window->frmRun()->chkFastest()->isChecked());
+    QVERIFY(!window->frmRun()->spnSpeed()->isEnabled());
     // The dump shows them.
     QCOMPARE(window->grdMem()->model()->columnCount(), 4);
     QCOMPARE(window->grdMem()->model()->data(window->grdMem()->model()->index(0, 0)).toString(),
              QStringLiteral("FFC0"));
+}
+
+void LayoutSettingsTest::animationSpeedIsReadOnlyWhenValid_data() {
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("speed");
+    QTest::newRow("slowest") << QVariant(1) << 1;
+    QTest::newRow("quickest") << QVariant(100) << 100;
+    QTest::newRow("fastest") << QVariant("Fastest") << kFastestAnimation;
+    QTest::newRow("zero") << QVariant(0) << 5;
+    QTest::newRow("past the range") << QVariant(101) << 5;
+    QTest::newRow("text") << QVariant("fast") << 5;
+}
+
+void LayoutSettingsTest::animationSpeedIsReadOnlyWhenValid() {
+    QFETCH(QVariant, stored);
+    QFETCH(int, speed);
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    settings.setValue("simulation/animationSpeed", stored);
+    RunControl run;
+    run.AnimationSpeed = 5;
+    ReadSimulationControls(settings, run);
+    QCOMPARE(run.AnimationSpeed, speed);
 }
 
 void LayoutSettingsTest::damagedDumpLayoutIsIgnored_data() {
