@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTimer>
 #include <QtTest>
 
@@ -35,6 +36,7 @@ private slots:
     void runawaysEndAndLeaveTheWindowUsable_data();
     void runawaysEndAndLeaveTheWindowUsable();
     void warningsDoNotGrowWithTheRun();
+    void terminationSignalDuringARunQuits_data();
     void terminationSignalDuringARunQuits();
     void windowManagerCloseDuringARunAsksThenCloses_data();
     void windowManagerCloseDuringARunAsksThenCloses();
@@ -146,26 +148,56 @@ void ShutdownRunawayTest::warningsDoNotGrowWithTheRun() {
     QVERIFY(window->machine().TStates > 100000);
 }
 
+void ShutdownRunawayTest::terminationSignalDuringARunQuits_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<qint64>("tStates"); // run this far before the signal
+    QTest::newRow("run") << int(Qt::Key_F5) << int(Qt::NoModifier) << qint64(100000);
+    // Run to the cursor on the HLT the loop never reaches: the run goes on in the window.
+    QTest::newRow("long_goal_run") << int(Qt::Key_F8) << int(Qt::ControlModifier) << qint64(100000);
+    QTest::newRow("animation") << int(Qt::Key_F5) << int(Qt::ControlModifier) << qint64(50);
+}
+
 void ShutdownRunawayTest::terminationSignalDuringARunQuits() {
-    startWith("LOOP: INX B\nJMP LOOP\n");
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(qint64, tStates);
+    startWith("LOOP: INX B\nJMP LOOP\nHLT");
+    window->machine().AnimationSpeed = kFastestAnimation;
     window->txtCode()->moveCursor(QTextCursor::End);
     QTest::keyClicks(window->txtCode(), "; unsaved");
     RunWindow* run = window->frmRun();
+    if (key == Qt::Key_F8) {
+        // A goal run needs the program assembled: F4, and "Close".
+        Poller closer([run] {
+            if (!run->isVisible() || run->btnStop()->text() != "Close") return false;
+            run->btnStop()->click();
+            return true;
+        });
+        press(Qt::Key_F4);
+        QVERIFY(!window->machine().NeedsCompile);
+        window->txtCode()->setTextCursor(
+            QTextCursor(window->txtCode()->document()->findBlockByNumber(2)));
+    }
     bool quit = false;
     window->setQuitHandler([&quit] { quit = true; });
     bool asked = false;
     Poller poller([&] {
-        if (run->isSimulating() && window->machine().TStates > 100000) {
+        if (run->isSimulating() && window->machine().TStates > tStates) {
             window->RequestShutdown(false);
             asked = true;
             return true;
         }
         return false;
     });
-    press(Qt::Key_F5); // returns once the stopped run has unwound
+    press(Qt::Key_unknown);
+    // Returns once the stopped run has unwound.
+    QTest::keyClick(window->txtCode(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QVERIFY(asked);
     QVERIFY(!run->isVisible());
-    QVERIFY(window->machine().StopRequested);
+    // Stopped, not ended: the program stays suspended until the program quits.
+    QVERIFY(window->machine().Running);
+    if (key != Qt::Key_F8) QVERIFY(window->machine().StopRequested); // a goal run clears it
     QTRY_VERIFY(quit);
     QVERIFY(messages.isEmpty()); // a termination signal asks nothing
 }
