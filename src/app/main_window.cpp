@@ -638,6 +638,8 @@ RunWindow* MainWindow::frmRun() {
                     m_frmRun->PlaceAt(*position);
         m_frmRun->setSimulation([this] { Simulate(m, *m_table, *m_host); });
         m_frmRun->setAfterSimulation([this] { FinishPendingShutdown(); });
+        m_frmRun->setEditorArea(
+            [this] { return QRect(m_txtCode->mapToGlobal(QPoint(0, 0)), m_txtCode->size()); });
     }
     return m_frmRun;
 }

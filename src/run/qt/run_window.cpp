@@ -1,5 +1,7 @@
 #include "run/qt/run_window.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -8,6 +10,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTimer>
@@ -121,6 +124,7 @@ void RunWindow::RunModal(std::function<void()> work) {
         // managers as the inside's, and the window would hop by its title bar every other time.
         setGeometry(QRect(m_hiddenAt, size()));
     }
+    if (m_speedRow->isVisibleTo(this) && !userPosition()) PlaceBesideEditor();
     m_activationPending = true;
     exec();
     m_activationPending = false;
@@ -138,6 +142,37 @@ std::optional<QPoint> RunWindow::userPosition() const {
     const QPoint now = isVisible() ? geometry().topLeft() : m_hiddenAt;
     if (m_userPlaced || (m_positioned && now != m_placedAt)) return now;
     return std::nullopt;
+}
+
+void RunWindow::setEditorArea(std::function<QRect()> area) { m_editorArea = std::move(area); }
+
+void RunWindow::PlaceBesideEditor() {
+    if (!m_editorArea || parentWidget() == nullptr) return;
+    const QRect editor = m_editorArea();
+    const QRect own = geometry();
+    if (!own.intersects(editor)) return;
+    const QScreen* screen = parentWidget()->screen();
+    if (screen == nullptr) return;
+    const QRect room = screen->availableGeometry();
+    // The window's frame is not known before it is first shown: leave a title bar's worth.
+    constexpr int kGap = 8;
+    constexpr int kTitle = 32;
+    // Right of the editor first, level with its bottom so that the registers above stay in view;
+    // else left of it.
+    const int top = std::clamp(editor.bottom() - own.height(), room.top() + kTitle,
+                               std::max(room.top() + kTitle, room.bottom() - own.height()));
+    QPoint place;
+    if (editor.right() + kGap + own.width() <= room.right()) {
+        place = QPoint(editor.right() + kGap, top);
+    } else if (editor.left() - kGap - own.width() >= room.left()) {
+        place = QPoint(editor.left() - kGap - own.width(), top);
+    } else {
+        return;
+    }
+    setGeometry(QRect(place, own.size()));
+    // Still a place of the program's choosing, not the user's.
+    m_placedAt = place;
+    m_hiddenAt = place;
 }
 
 void RunWindow::CentreOverParent() {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include <QPoint>
+#include <QRect>
 
 #include <QDialog>
 
@@ -36,6 +37,9 @@ public:
     // `work` when given, the simulation otherwise. The first display centres it over its
     // parent; later ones keep the position the user left it at.
     void RunModal(std::function<void()> work = {});
+    // The editor's area on the screen, which an animation's window keeps clear of while the user
+    // has not placed the window themselves: the lines it lights must stay in view.
+    void setEditorArea(std::function<QRect()> area);
     // Opens the window with its inside's top left at `position` from now on, as if the user had
     // left it there: the place remembered from an earlier session.
     void PlaceAt(const QPoint& position);
@@ -74,12 +78,15 @@ private:
     void btnStop_Click();
     void PerformSimulation();
     void CentreOverParent();
+    // Moves the window, where the screen has room, beside the editor rather than over it.
+    void PlaceBesideEditor();
     // The speed the two controls say, written to the machine state at once.
     void ApplySpeed();
 
     MachineState& m;
     std::function<void()> m_simulation;
     std::function<void()> m_afterSimulation;
+    std::function<QRect()> m_editorArea;
     // The current activation's own work, when it has one.
     std::function<void()> m_work;
     QLabel* m_lblCompilerMessages = nullptr;
