@@ -28,9 +28,9 @@ std::vector<MarginLine> ComputeMarginLines(const MachineState& m, const Instruct
 }
 
 const MarginLine* FindMarginLine(const std::vector<MarginLine>& lines, int line) {
-    const auto found = std::lower_bound(
-        lines.begin(), lines.end(), line,
-        [](const MarginLine& entry, int wanted) { return entry.Line < wanted; });
+    const auto found =
+        std::lower_bound(lines.begin(), lines.end(), line,
+                         [](const MarginLine& entry, int wanted) { return entry.Line < wanted; });
     return found != lines.end() && found->Line == line ? &*found : nullptr;
 }
 

@@ -41,6 +41,12 @@ protected:
         if (line >= 0) m_editor->ToggleBreakpoint(line);
         event->accept();
     }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton)
+            event->accept();
+        else
+            QWidget::mouseReleaseEvent(event);
+    }
     bool event(QEvent* event) override {
         if (event->type() == QEvent::ToolTip) {
             const auto* help = static_cast<QHelpEvent*>(event);
@@ -341,8 +347,7 @@ int CodeEditor::lineNumberAreaWidth() const {
     int digits = 1;
     for (int max = std::max(1, blockCount()); max >= 10; max /= 10) ++digits;
     const QFontMetrics metrics = fontMetrics();
-    int width =
-        metrics.height() + 6 + metrics.horizontalAdvance(QLatin1Char('9')) * std::max(digits, 3);
+    int width = 6 + metrics.horizontalAdvance(QLatin1Char('9')) * std::max(digits, 3);
     if (m_showAddresses) width += ColumnWidth(metrics, kAddressDigits);
     if (m_showTStates) width += ColumnWidth(metrics, kTStateDigits);
     return width;
@@ -351,17 +356,15 @@ int CodeEditor::lineNumberAreaWidth() const {
 void CodeEditor::PaintLineNumberArea(QPaintEvent* event) {
     QPainter painter(m_lineNumberArea);
     painter.fillRect(event->rect(), palette().color(QPalette::Window));
-    painter.setPen(palette().color(QPalette::PlaceholderText));
     painter.setRenderHint(QPainter::Antialiasing);
+    const QColor numberColour = palette().color(QPalette::PlaceholderText);
     const QFontMetrics metrics = fontMetrics();
     const int lineHeight = metrics.height();
     QTextBlock block = firstVisibleBlock();
     int number = block.blockNumber();
     int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
     int bottom = top + qRound(blockBoundingRect(block).height());
-    // From the left: the breakpoint dots, the numbers, then the shown columns, each column's
-    // text after a blank.
-    const int gutter = lineHeight;
+    // From the left: the numbers, then the shown columns, each column's text after a blank.
     const int tStateLeft =
         m_lineNumberArea->width() - 3 - (m_showTStates ? ColumnWidth(metrics, kTStateDigits) : 0);
     const int addressLeft =
@@ -372,25 +375,40 @@ void CodeEditor::PaintLineNumberArea(QPaintEvent* event) {
     const QColor errorColour = SyntaxColour(QApplication::palette(this), SyntaxRole::Rejected);
     // Whether a ;BREAK line waits above for the next code line.
     bool breakPending = BreakpointAbove(block).isValid();
-    const auto disc = [&](int x, int size, const QColor& colour) {
-        painter.save();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-        painter.drawEllipse(x, top + (lineHeight - size) / 2, size, size);
-        painter.restore();
-    };
     while (block.isValid() && top <= event->rect().bottom()) {
         const LineRole role = RoleOf(block);
         const bool stops = role == LineRole::Code && breakPending;
         if (role == LineRole::Break) breakPending = true;
         if (role == LineRole::Code || role == LineRole::Org) breakPending = false;
         if (block.isVisible() && bottom >= event->rect().top()) {
-            // A large red dot in the gutter: a breakpoint stops before this line.
-            if (stops) disc(2, std::max(6, lineHeight * 3 / 4), errorColour.darker(110));
-            // A small red disc at the left of the number: the line the assembler rejected.
-            if (number == marked) disc(gutter + 2, std::max(4, lineHeight / 2), errorColour);
-            painter.drawText(0, top, numberRight, lineHeight, Qt::AlignRight,
-                             QString::number(number + 1));
+            const QString numberText = QString::number(number + 1);
+            painter.setPen(numberColour);
+            if (stops) {
+                // A red dot behind the number, which turns white: a breakpoint stops before
+                // this line. It grows with the number and takes no room of its own.
+                const int textWidth = metrics.horizontalAdvance(numberText);
+                const int dotWidth = std::max(lineHeight, textWidth + lineHeight / 2);
+                const int textCentre = numberRight - textWidth / 2;
+                painter.save();
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(errorColour);
+                painter.drawRoundedRect(
+                    QRectF(textCentre - dotWidth / 2.0, top, dotWidth, lineHeight),
+                    lineHeight / 2.0, lineHeight / 2.0);
+                painter.restore();
+                painter.setPen(Qt::white);
+            }
+            if (number == marked) {
+                // A red disc at the left of the number: the line the assembler rejected.
+                const int size = std::max(4, lineHeight / 2);
+                painter.save();
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(errorColour);
+                painter.drawEllipse(2, top + (lineHeight - size) / 2, size, size);
+                painter.restore();
+            }
+            painter.drawText(0, top, numberRight, lineHeight, Qt::AlignRight, numberText);
+            painter.setPen(numberColour);
             if (m_showAddresses)
                 painter.drawText(addressLeft + blank, top, ColumnWidth(metrics, kAddressDigits),
                                  lineHeight, Qt::AlignLeft, addressText(number));
@@ -446,7 +464,8 @@ void CodeEditor::changeEvent(QEvent* event) {
         m_lineNumberArea->update();
         m_applyingColours = false;
     }
-    if (event->type() == QEvent::FontChange) {
+    // The constructor sets the font before the margin exists.
+    if (event->type() == QEvent::FontChange && m_lineNumberArea != nullptr) {
         setTabStopDistance(fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 8);
         UpdateLineNumberAreaWidth();
         m_lineNumberArea->update();

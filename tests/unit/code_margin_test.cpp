@@ -19,8 +19,8 @@ auto CaseName = [](const auto& info) { return std::string(info.param.name); };
 std::string DescribeMargin(const std::vector<MarginLine>& lines) {
     std::string text;
     for (const MarginLine& line : lines)
-        text += (text.empty() ? "" : " | ") + std::to_string(line.Line) + ":" +
-                line.AddressText() + " " + line.TStatesText();
+        text += (text.empty() ? "" : " | ") + std::to_string(line.Line) + ":" + line.AddressText() +
+                " " + line.TStatesText();
     return text;
 }
 
@@ -38,8 +38,7 @@ const MarginCase kMarginCases[] = {
      "1:1000 9/18 | 2:1003 5 | 3:1004 6/12 | 4:1005 10"},
     {"org_gaps", "NOP\r\n;ORG 2000\r\nLXI H,0\r\n\r\n;ORG 3000\r\nCALL 2000H\r\n",
      "1:1000 4 | 3:2000 10 | 6:3000 18"},
-    {"lines_without_code", "; comment\r\n\r\nSTART:\r\n;BREAK\r\n  MOV A,B ; copy\r\n",
-     "5:1000 4"},
+    {"lines_without_code", "; comment\r\n\r\nSTART:\r\n;BREAK\r\n  MOV A,B ; copy\r\n", "5:1000 4"},
     {"no_code", "; nothing\r\n", ""},
 };
 
