@@ -49,8 +49,8 @@ void CodeEditorMarginTest::marginClickTogglesBreak_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("inserted above a code line")
-        << "MVI A,1\nHLT\n" << 1 << "MVI A,1\n;BREAK\nHLT\n";
+    QTest::newRow("inserted above a code line") << "MVI A,1\nHLT\n"
+                                                << 1 << "MVI A,1\n;BREAK\nHLT\n";
     QTest::newRow("inserted above the first line") << "MVI A,1\nHLT" << 0 << ";BREAK\nMVI A,1\nHLT";
     QTest::newRow("click on the mark removes it") << "NOP\n  ;break here\nHLT" << 1 << "NOP\nHLT";
     QTest::newRow(";# is a mark too") << "NOP\n;#\nHLT" << 1 << "NOP\nHLT";
@@ -66,7 +66,8 @@ void CodeEditorMarginTest::marginClickTogglesBreak_data() {
     QTest::newRow("only line") << ";BREAK" << 0 << "";
     QTest::newRow("any characters kept")
         << QString::fromUtf8("; Gr\u00fc\u00dfe \u20ac \U0001F600\n\tMVI A,1 ; \u0394\nHLT\n") << 1
-        << QString::fromUtf8("; Gr\u00fc\u00dfe \u20ac \U0001F600\n;BREAK\n\tMVI A,1 ; \u0394\nHLT\n");
+        << QString::fromUtf8(
+               "; Gr\u00fc\u00dfe \u20ac \U0001F600\n;BREAK\n\tMVI A,1 ; \u0394\nHLT\n");
 }
 
 void CodeEditorMarginTest::marginClickTogglesBreak() {
