@@ -27,6 +27,9 @@ class LineNumberArea : public QWidget {
 public:
     explicit LineNumberArea(CodeEditor* editor) : QWidget(editor), m_editor(editor) {
         setCursor(Qt::PointingHandCursor);
+        setAccessibleName(QStringLiteral("Line numbers"));
+        setAccessibleDescription(
+            QStringLiteral("Click beside a line to set or clear a breakpoint"));
     }
     QSize sizeHint() const override { return {m_editor->lineNumberAreaWidth(), 0}; }
 

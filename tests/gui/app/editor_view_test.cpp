@@ -156,8 +156,8 @@ void EditorViewTest::zoomKeysAndColumnsSurviveARestart() {
     const struct {
         Qt::Key key;
         int level;
-    } steps[] = {{Qt::Key_Plus, 1}, {Qt::Key_Equal, 2}, {Qt::Key_Minus, 1}, {Qt::Key_0, 0},
-                 {Qt::Key_Minus, -1}, {Qt::Key_Plus, 0}, {Qt::Key_Plus, 1}, {Qt::Key_Plus, 2}};
+    } steps[] = {{Qt::Key_Plus, 1},   {Qt::Key_Equal, 2}, {Qt::Key_Minus, 1}, {Qt::Key_0, 0},
+                 {Qt::Key_Minus, -1}, {Qt::Key_Plus, 0},  {Qt::Key_Plus, 1},  {Qt::Key_Plus, 2}};
     for (const auto& step : steps) {
         press(step.key, Qt::ControlModifier);
         QCOMPARE(editor()->zoomLevel(), step.level);
