@@ -53,6 +53,7 @@ void DesktopRunHost::ShowCompileError(int start, int /*end*/, std::string_view t
     CodeEditor& editor = *m_views.editor;
     if (text.empty()) {
         editor.ClearErrorMark();
+        if (m_views.programLoaded) m_views.programLoaded();
         return;
     }
     const int position = FromCrlfPosition(*editor.document(), start);

@@ -32,6 +32,8 @@ struct RunViews {
     // After the simulation window: the main window active, the keyboard in the editor.
     std::function<void()> returnToEditor;
     std::function<QMessageBox::StandardButton(const MessageRequest&)> showMessage;
+    // A program has just assembled and been loaded into memory, before anything runs.
+    std::function<void()> programLoaded;
 };
 
 class DesktopRunHost : public RunHost {

@@ -29,6 +29,7 @@
 #include "app/window_settings.h"
 #include "assembler/assemble_program.h"
 #include "assembler/program_export.h"
+#include "model/code_margin.h"
 #include "model/hex_text.h"
 #include "model/printout.h"
 #include "run/cpu_commands.h"
@@ -167,7 +168,8 @@ void MainWindow::CreateLayout() {
 
     m_host->setViews({m_txtCode, m_frmRegs, m_grdMem, m_statusPanel1, m_statusPanel2,
                       m_lockIndicator, [this] { return frmRun(); }, [this] { ReturnToEditor(); },
-                      [this](const MessageRequest& request) { return ShowMessageBox(request); }});
+                      [this](const MessageRequest& request) { return ShowMessageBox(request); },
+                      [this] { m_txtCode->SetMarginLines(ComputeMarginLines(m, *m_table)); }});
 
     connect(m_txtCode, &CodeEditor::textEdited, this, [this] {
         m.NeedsCompile = true;
@@ -247,6 +249,23 @@ void MainWindow::CreateActions() {
     a.mnuReplace = make("mnuReplace", "Replace", QKeySequence(Qt::CTRL | Qt::Key_R),
                         [this] { mnuReplace_Click(); });
 
+    a.mnuShowAddresses = make("mnuShowAddresses", "&Addresses", {}, [this] {
+        m_txtCode->setAddressColumnVisible(m_actions.mnuShowAddresses->isChecked());
+    });
+    a.mnuShowAddresses->setCheckable(true);
+    a.mnuShowTStates = make("mnuShowTStates", "&T-states", {}, [this] {
+        m_txtCode->setTStateColumnVisible(m_actions.mnuShowTStates->isChecked());
+    });
+    a.mnuShowTStates->setCheckable(true);
+    a.mnuZoomIn = make("mnuZoomIn", "Zoom &in", QKeySequence::ZoomIn,
+                       [this] { m_txtCode->setZoomLevel(m_txtCode->zoomLevel() + 1); });
+    // Ctrl+= too: on many keyboards "+" needs Shift.
+    a.mnuZoomIn->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    a.mnuZoomOut = make("mnuZoomOut", "Zoom &out", QKeySequence::ZoomOut,
+                        [this] { m_txtCode->setZoomLevel(m_txtCode->zoomLevel() - 1); });
+    a.mnuZoomReset = make("mnuZoomReset", "&Reset zoom", QKeySequence(Qt::CTRL | Qt::Key_0),
+                          [this] { m_txtCode->setZoomLevel(0); });
+
     a.mnuCompile = make("mnuCompile", "&Compile program", QKeySequence(Qt::Key_F4),
                         [this] { mnuCompile_Click(); });
     button(a.mnuCompile, "Compile (F4)", ToolIcon("compile"));
@@ -317,6 +336,9 @@ void MainWindow::CreateMenus() {
     menu("mnuEdit", "&Edit",
          {a.mnuCut, a.mnuCopy, a.mnuPaste, a.mnuDelete, nullptr, a.mnuSelAll, nullptr, a.mnuFind,
           a.mnuReplace});
+    menu(
+        "mnuView", "&View",
+        {a.mnuShowAddresses, a.mnuShowTStates, nullptr, a.mnuZoomIn, a.mnuZoomOut, a.mnuZoomReset});
     menu("mnuCPU", "&CPU",
          {a.mnuCompile, a.mnuRun, a.mnuStep, a.mnuStepBack, a.mnuStepOver, a.mnuStepOut,
           a.mnuRunToCursor, a.mnuInsBrk, a.mnuHalt, nullptr, a.mnuMemCols, a.mnuMemFill,
@@ -449,6 +471,13 @@ void MainWindow::RestoreSettings() {
     m_recentFiles = ReadRecentFiles(settings);
     ShowRecentFiles();
     if (const std::optional<int> width = ReadEditorWidth(settings)) m_editorWidth = *width;
+    EditorView view;
+    ReadEditorView(settings, view);
+    m_actions.mnuShowAddresses->setChecked(view.showAddresses);
+    m_txtCode->setAddressColumnVisible(view.showAddresses);
+    m_actions.mnuShowTStates->setChecked(view.showTStates);
+    m_txtCode->setTStateColumnVisible(view.showTStates);
+    m_txtCode->setZoomLevel(view.zoomLevel);
 
     const WindowPlace place = ReadWindowPlace(settings);
     if (place.geometry) {
@@ -488,6 +517,8 @@ void MainWindow::SaveSettings() {
                      QRect(normalGeometry().topLeft() - frameOffset, normalGeometry().size()),
                      isMaximized());
     WriteEditorWidth(settings, m_splitter->sizes().value(0, m_editorWidth));
+    WriteEditorView(settings, {m_txtCode->addressColumnVisible(), m_txtCode->tStateColumnVisible(),
+                               m_txtCode->zoomLevel()});
     WriteDumpLayout(settings, m);
     WriteMonitorChecks(settings, m);
     WriteLastFolder(settings, m_document->lastFolder());

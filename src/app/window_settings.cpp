@@ -10,6 +10,7 @@
 #include <QSettings>
 
 #include "model/machine_state.h"
+#include "views/code_editor.h"
 
 namespace corvane {
 
@@ -23,6 +24,9 @@ const QString kColumnsKey = QStringLiteral("memory/columns");
 const QString kMonitorMemoryKey = QStringLiteral("simulation/monitorMemory");
 const QString kMonitorRegistersKey = QStringLiteral("simulation/monitorRegisters");
 const QString kSimulationPositionKey = QStringLiteral("simulation/position");
+const QString kShowAddressesKey = QStringLiteral("editor/addresses");
+const QString kShowTStatesKey = QStringLiteral("editor/tstates");
+const QString kZoomKey = QStringLiteral("editor/zoom");
 const QString kLastFolderKey = QStringLiteral("files/lastFolder");
 const QString kRecentKey = QStringLiteral("files/recent");
 
@@ -160,6 +164,20 @@ void ReadMonitorChecks(const QSettings& settings, RunControl& run) {
     if (const auto memory = ReadBool(settings, kMonitorMemoryKey)) run.MonitorMemory = *memory;
     if (const auto registers = ReadBool(settings, kMonitorRegistersKey))
         run.MonitorRegisters = *registers;
+}
+
+void WriteEditorView(QSettings& settings, const EditorView& view) {
+    settings.setValue(kShowAddressesKey, view.showAddresses);
+    settings.setValue(kShowTStatesKey, view.showTStates);
+    settings.setValue(kZoomKey, view.zoomLevel);
+}
+
+void ReadEditorView(const QSettings& settings, EditorView& view) {
+    if (const auto addresses = ReadBool(settings, kShowAddressesKey))
+        view.showAddresses = *addresses;
+    if (const auto tstates = ReadBool(settings, kShowTStatesKey)) view.showTStates = *tstates;
+    const std::optional<int> zoom = ReadInt(settings, kZoomKey);
+    if (zoom && *zoom >= kMinZoomLevel && *zoom <= kMaxZoomLevel) view.zoomLevel = *zoom;
 }
 
 void WriteLastFolder(QSettings& settings, const QString& folder) {
