@@ -25,6 +25,7 @@ DesktopRunHost::DesktopRunHost(MachineState& machine) : m(machine) {}
 
 void DesktopRunHost::ShowRegisters(bool duringRun) {
     m_views.registers->ShowRegisters(!duringRun);
+    m_views.memory->ShowPointers();
     if (!duringRun) m_views.statusPanel2->setText(QString::fromStdString(TStateText(m)));
 }
 
@@ -33,6 +34,10 @@ void DesktopRunHost::RebuildMemoryGrid() { m_views.memory->RebuildMemoryGrid(); 
 void DesktopRunHost::MemoryWritten(const DirtyRange& written) {
     m_views.memory->MemoryWritten(written);
 }
+
+void DesktopRunHost::MarkChangesSinceStop() { m_views.memory->MarkChangesSinceStop(); }
+
+void DesktopRunHost::ClearChangeMarks() { m_views.memory->ClearChangeMarks(); }
 
 void DesktopRunHost::Yield() {
     const auto now = std::chrono::steady_clock::now();

@@ -45,6 +45,8 @@ public:
     void ShowRegisters(bool duringRun) override;
     void RebuildMemoryGrid() override;
     void MemoryWritten(const DirtyRange& written) override;
+    void MarkChangesSinceStop() override;
+    void ClearChangeMarks() override;
     void Yield() override;
     std::string EditorText() override;
     void AppendEditorLineBreak() override;

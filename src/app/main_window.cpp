@@ -108,6 +108,7 @@ void MainWindow::CreateLayout() {
     m_splitter->setChildrenCollapsible(false);
     m_txtCode = new CodeEditor(m_splitter);
     m_txtCode->setObjectName("txtCode");
+    m_txtCode->setAccessibleName("Program editor");
     auto* rightColumn = new QWidget(m_splitter);
     rightColumn->setObjectName("fraRightColumn");
     m_frmRegs = new RegisterPanel(m, rightColumn);
@@ -152,8 +153,10 @@ void MainWindow::CreateLayout() {
 
     m_statusPanel1 = new QLabel(this);
     m_statusPanel1->setObjectName("staMessagePanel1");
+    m_statusPanel1->setAccessibleName("Status");
     m_statusPanel2 = new QLabel("Program not running", this);
     m_statusPanel2->setObjectName("staMessagePanel2");
+    m_statusPanel2->setAccessibleName("T states");
     m_statusPanel2->setMinimumWidth(
         m_statusPanel2->fontMetrics().horizontalAdvance("T states : 0000000000000") + 8);
     statusBar()->setObjectName("staMessage");
@@ -161,6 +164,7 @@ void MainWindow::CreateLayout() {
     // Says why typing does nothing while a program is suspended.
     m_lockIndicator = new QLabel("Editor read-only", this);
     m_lockIndicator->setObjectName("staEditorLocked");
+    m_lockIndicator->setAccessibleName("Editor lock");
     m_lockIndicator->setVisible(false);
     statusBar()->addPermanentWidget(m_lockIndicator);
     statusBar()->addPermanentWidget(m_statusPanel2);
@@ -180,6 +184,11 @@ void MainWindow::CreateLayout() {
         m_statusPanel1->setText("Program suspended : Halt (F9) unlocks the editor");
     });
     connect(m_frmRegs, &RegisterPanel::enterPressed, this, [this] { m_txtCode->setFocus(); });
+    // A hand edit of a register moves the dump's pointer marks and is a change of the user's.
+    connect(m_frmRegs, &RegisterPanel::registersEdited, this, [this] {
+        m_grdMem->ShowPointers();
+        m_grdMem->ClearChangeMarks();
+    });
 
     resize(800, 600);
     ApplyEditorWidth(m_editorWidth);

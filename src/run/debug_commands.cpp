@@ -50,6 +50,7 @@ void RunGoalCommand(MachineState& m, const InstructionSet& table, RunHost& host,
     const GoalRunResult result = RunToGoal(m, table, host, goal);
     m.StopRequested = false;
     host.RebuildMemoryGrid();
+    host.MarkChangesSinceStop();
     if (m.Running) {
         ShowSuspended(m, table, host,
                       result.Reached    ? "Running in step mode"
@@ -137,6 +138,7 @@ void StepBackProgram(MachineState& m, const InstructionSet& table, RunHost& host
     m.BreakpointHit = false;
     m.RuntimeErrorText.clear();
     if (!restored.Empty()) host.MemoryWritten(restored);
+    host.MarkChangesSinceStop();
     PrepareLineMap(m);
     const std::int32_t line = m.AddressLine[m.PC];
     if (line >= 1 && line <= m.LineCount) m.CurrentLine = line;

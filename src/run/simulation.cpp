@@ -78,7 +78,10 @@ void Simulate(MachineState& m, const InstructionSet& table, RunHost& host) {
         host.AppendProgress("Compiling code ...");
         host.SetRunPhase(RunPhase::Compiling);
         host.Yield();
-        if (!AssembleEditorText(m, table, host)) {
+        const bool assembled = AssembleEditorText(m, table, host);
+        // Memory now holds the program as assembled: no byte of it is a change to point out.
+        host.ClearChangeMarks();
+        if (!assembled) {
             if (m.StopRequested) {
                 host.AppendProgress("Compiler halted by user !");
                 host.SetStatusText("Compiler halted by user !");
@@ -128,6 +131,7 @@ void Simulate(MachineState& m, const InstructionSet& table, RunHost& host) {
     m.BreakpointHit = false;
 
     RunLoop(m, table, host, true);
+    host.MarkChangesSinceStop();
 
     if (!m.RuntimeErrorText.empty()) {
         const std::string message = "Runtime error : " + m.RuntimeErrorText;
