@@ -153,10 +153,11 @@ void MainWindow::CreateLayout() {
 
     m_statusPanel1 = new QLabel(this);
     m_statusPanel1->setObjectName("staMessagePanel1");
-    m_statusPanel1->setAccessibleName("Status");
+    // The panels' names are their live texts; the descriptions say what each panel is.
+    m_statusPanel1->setAccessibleDescription("Status");
     m_statusPanel2 = new QLabel("Program not running", this);
     m_statusPanel2->setObjectName("staMessagePanel2");
-    m_statusPanel2->setAccessibleName("T states");
+    m_statusPanel2->setAccessibleDescription("T states");
     m_statusPanel2->setMinimumWidth(
         m_statusPanel2->fontMetrics().horizontalAdvance("T states : 0000000000000") + 8);
     statusBar()->setObjectName("staMessage");
@@ -164,7 +165,7 @@ void MainWindow::CreateLayout() {
     // Says why typing does nothing while a program is suspended.
     m_lockIndicator = new QLabel("Editor read-only", this);
     m_lockIndicator->setObjectName("staEditorLocked");
-    m_lockIndicator->setAccessibleName("Editor lock");
+    m_lockIndicator->setAccessibleDescription("Editor lock");
     m_lockIndicator->setVisible(false);
     statusBar()->addPermanentWidget(m_lockIndicator);
     statusBar()->addPermanentWidget(m_statusPanel2);

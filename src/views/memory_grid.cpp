@@ -34,8 +34,10 @@ public:
         const int pointers = index.data(MemoryGridModel::PointerRole).toInt();
         if (pointers == 0) return;
         const QPalette palette = QGuiApplication::palette();
-        const QRect cell = option.rect;
-        const int bar = std::max(3, cell.height() / 6);
+        // Inset by a pixel, so that a bar is seen to belong to its own cell; narrow enough to
+        // stay clear of the text.
+        const QRect cell = option.rect.adjusted(1, 1, -1, -1);
+        const int bar = 3;
         painter->save();
         if (pointers & MemoryGridModel::kPointsPC)
             painter->fillRect(QRect(cell.left(), cell.top(), bar, cell.height()),

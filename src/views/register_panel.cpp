@@ -89,6 +89,7 @@ RegisterPanel::RegisterPanel(MachineState& machine, QWidget* parent)
         auto* bit = new QLabel(QStringLiteral("0"), this);
         bit->setObjectName(QStringLiteral("lblFlag%1").arg(i));
         bit->setAccessibleName(FlagName(i));
+        bit->setAccessibleDescription(QStringLiteral("Clear"));
         bit->setAlignment(Qt::AlignCenter);
         bit->setFrameShape(QFrame::Panel);
         bit->setFrameShadow(QFrame::Sunken);
@@ -242,6 +243,9 @@ void RegisterPanel::ShowFlags() {
         const QString bit = (m.Flags >> i) & 1 ? QStringLiteral("1") : QStringLiteral("0");
         QLabel* label = m_flags[static_cast<std::size_t>(i)];
         if (label->text() != bit) label->setText(bit);
+        // The name is fixed ("Flag Z"), so a screen reader hears the value from here.
+        const QString state = (m.Flags >> i) & 1 ? QStringLiteral("Set") : QStringLiteral("Clear");
+        if (label->accessibleDescription() != state) label->setAccessibleDescription(state);
     }
 }
 
@@ -307,10 +311,8 @@ void RegisterPanel::CanonicalizeBox(int index) {
 }
 
 void RegisterPanel::ToggleFlag(int bit) {
-    QLabel* label = m_flags[static_cast<std::size_t>(bit)];
-    label->setText(label->text() != QStringLiteral("0") ? QStringLiteral("0")
-                                                        : QStringLiteral("1"));
     m.Flags = static_cast<std::uint8_t>(m.Flags ^ (1u << bit));
+    ShowFlags();
     m.History.Clear();
     m_boxes[kBoxFlags]->setText(QString::fromStdString(HexPad(m.Flags, 2)));
     // The user's own toggle is not a change to point out.

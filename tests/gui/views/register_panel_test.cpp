@@ -82,8 +82,11 @@ void RegisterPanelTest::spaceTogglesFocusedFlag() {
     QCOMPARE(int(m_.Flags), 0x40);
     QCOMPARE(panel_->lblFlag(6)->text(), QStringLiteral("1"));
     QCOMPARE(panel_->txtReg(RegisterPanel::kBoxFlags)->text(), QStringLiteral("40"));
+    // A screen reader hears the bit's name, then its state.
+    QCOMPARE(panel_->lblFlag(6)->accessibleDescription(), QStringLiteral("Set"));
     QTest::keyClick(panel_->lblFlag(6), Qt::Key_Space);
     QCOMPARE(int(m_.Flags), 0x00);
+    QCOMPARE(panel_->lblFlag(6)->accessibleDescription(), QStringLiteral("Clear"));
     QVERIFY(panel_->lblFlag(6)->hasFocus());
 }
 
