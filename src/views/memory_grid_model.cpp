@@ -97,6 +97,10 @@ QVariant MemoryGridModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation != Qt::Horizontal) return {};
     if (role == Qt::DisplayRole)
         return IsDataColumn(section) ? QStringLiteral("Data") : QStringLiteral("Address");
+    // The key to the data cells' marks.
+    if (role == Qt::ToolTipRole && IsDataColumn(section))
+        return QStringLiteral("Red: changed since the program last stopped\n"
+                              "Bars: PC at the left, SP at the right, HL underneath");
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     return {};
