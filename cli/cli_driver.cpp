@@ -313,6 +313,16 @@ const char* OutcomeName(Outcome outcome) {
     return "";
 }
 
+// How one program file's run ended.
+struct RunReport {
+    Outcome outcome = Outcome::AssemblyError;
+    int status = kCliHalted;
+    bool ran = false; // the machine holds the state the program left
+    std::uint64_t executed = 0;
+    bool checked = false; // the --expect items were compared
+    std::vector<ExpectDifference> differences;
+};
+
 // Starts the machine as the desktop program does at start-up, writes the --set bytes, then
 // reads and assembles the program file into it. Reports a failure in `log` and returns its
 // status; kCliHalted when the program assembled.
@@ -343,35 +353,34 @@ int AssembleProgramFile(const std::string& path, const InstructionSet& table,
 
 // The --json object of one run. Bytes and addresses are hexadecimal strings as the text output
 // writes them; the machine's state is there only when the program ran.
-nlohmann::ordered_json RunResultJson(const std::string& path, Outcome outcome, int status,
-                                     const MachineState* m, std::uint64_t executed,
-                                     const RunOptions& options, const MessageLog& log, bool checked,
-                                     const std::vector<ExpectDifference>& differences) {
+nlohmann::ordered_json RunResultJson(const std::string& path, const RunReport& report,
+                                     const MachineState& m, const RunOptions& options,
+                                     const MessageLog& log) {
     nlohmann::ordered_json result;
     result["file"] = path;
-    result["outcome"] = OutcomeName(outcome);
-    result["status"] = status;
-    if (m != nullptr) {
+    result["outcome"] = OutcomeName(report.outcome);
+    result["status"] = report.status;
+    if (report.ran) {
         nlohmann::ordered_json registers;
         const char* names[] = {"B", "C", "D", "E", "H", "L"};
-        registers["A"] = HexPad(m->A(), 2);
+        registers["A"] = HexPad(m.A(), 2);
         for (int slot = kRegB; slot <= kRegL; ++slot)
-            registers[names[slot - 1]] = HexPad(m->Reg[static_cast<std::size_t>(slot)], 2);
-        registers["F"] = HexPad(m->Flags, 2);
-        registers["SP"] = HexPad(m->SP, 4);
-        registers["PC"] = HexPad(m->PC, 4);
+            registers[names[slot - 1]] = HexPad(m.Reg[static_cast<std::size_t>(slot)], 2);
+        registers["F"] = HexPad(m.Flags, 2);
+        registers["SP"] = HexPad(m.SP, 4);
+        registers["PC"] = HexPad(m.PC, 4);
         result["registers"] = registers;
         nlohmann::ordered_json flags;
         for (const FlagName& flag : kExpectFlags)
-            flags[std::string(flag.name)] = (m->Flags & flag.mask) ? 1 : 0;
+            flags[std::string(flag.name)] = (m.Flags & flag.mask) ? 1 : 0;
         result["flags"] = flags;
-        result["tstates"] = m->TStates;
-        result["instructions"] = executed;
+        result["tstates"] = m.TStates;
+        result["instructions"] = report.executed;
         nlohmann::ordered_json dumps = nlohmann::ordered_json::array();
         for (const DumpRange& range : options.dumps) {
             nlohmann::ordered_json bytes = nlohmann::ordered_json::array();
             for (std::uint32_t a = range.first; a <= range.last; ++a)
-                bytes.push_back(HexPad(m->Memory[a], 2));
+                bytes.push_back(HexPad(m.Memory[a], 2));
             dumps.push_back({{"start", HexPad(range.first, 4)},
                              {"end", HexPad(range.last, 4)},
                              {"bytes", bytes}});
@@ -381,10 +390,10 @@ nlohmann::ordered_json RunResultJson(const std::string& path, Outcome outcome, i
     result["messages"] = log.Lines();
     if (!options.expectations.empty()) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
-        for (const ExpectDifference& d : differences)
+        for (const ExpectDifference& d : report.differences)
             list.push_back({{"item", d.item}, {"expected", d.expected}, {"actual", d.actual}});
-        result["expect"] = {{"checked", checked},
-                            {"passed", checked && differences.empty()},
+        result["expect"] = {{"checked", report.checked},
+                            {"passed", report.checked && report.differences.empty()},
                             {"differences", list}};
     }
     return result;
@@ -401,15 +410,14 @@ int RunProgramFile(const std::string& path, const InstructionSet& table, const R
     CliHost host(log);
     std::string text;
     AssembledProgram program;
-    int status = AssembleProgramFile(path, table, options.patches, m, host, log, text, program);
-    Outcome outcome = status == kCliUsageError ? Outcome::Unreadable : Outcome::AssemblyError;
-    bool ran = false;
-    std::uint64_t executed = 0;
-    if (status == kCliHalted && m.EntryAddress == -1) {
+    RunReport report;
+    report.status = AssembleProgramFile(path, table, options.patches, m, host, log, text, program);
+    if (report.status == kCliUsageError) report.outcome = Outcome::Unreadable;
+    if (report.status == kCliHalted && m.EntryAddress == -1) {
         log.Add("No code to execute !");
-        status = kCliRuntimeError;
-        outcome = Outcome::RuntimeError;
-    } else if (status == kCliHalted) {
+        report.status = kCliRuntimeError;
+        report.outcome = Outcome::RuntimeError;
+    } else if (report.status == kCliHalted) {
         // A continuous run, as the simulation window starts one; breakpoint marks do not stop
         // it.
         m.TStates = 0;
@@ -418,43 +426,42 @@ int RunProgramFile(const std::string& path, const InstructionSet& table, const R
         m.CurrentLine = 0;
         m.RuntimeErrorText.clear();
         m.Running = true;
-        executed = RunLoop(m, table, host, false, options.maxSteps);
-        ran = true;
-        outcome = Outcome::Halted;
+        report.executed = RunLoop(m, table, host, false, options.maxSteps);
+        report.ran = true;
+        report.outcome = Outcome::Halted;
         if (!m.RuntimeErrorText.empty()) {
             log.Add("Runtime error : " + m.RuntimeErrorText);
-            status = kCliRuntimeError;
-            outcome = Outcome::RuntimeError;
+            report.status = kCliRuntimeError;
+            report.outcome = Outcome::RuntimeError;
         } else if (m.Running) {
             log.Add("Step limit reached after " + std::to_string(options.maxSteps) +
                     " instructions");
-            status = kCliStepLimit;
-            outcome = Outcome::StepLimit;
+            report.status = kCliStepLimit;
+            report.outcome = Outcome::StepLimit;
         }
     }
 
     // Only a program that reached HLT is compared: any other end already has its status.
-    const bool checked = !options.expectations.empty() && outcome == Outcome::Halted;
-    std::vector<ExpectDifference> differences;
-    if (checked) {
-        differences = CompareExpectations(m, options.expectations);
-        for (const ExpectDifference& d : differences)
+    if (!options.expectations.empty() && report.outcome == Outcome::Halted) {
+        report.checked = true;
+        report.differences = CompareExpectations(m, options.expectations);
+        for (const ExpectDifference& d : report.differences)
             err << d.item << ": expected " << d.expected << ", got " << d.actual << '\n';
-        if (!differences.empty()) status = kCliExpectMismatch;
+        if (!report.differences.empty()) report.status = kCliExpectMismatch;
     } else if (!options.expectations.empty()) {
         log.Add("Expectations not checked: the program did not reach HLT");
     }
 
     if (options.json) {
-        out << RunResultJson(path, outcome, status, ran ? &m : nullptr, executed, options, log,
-                             checked, differences)
+        // Invalid UTF-8 (a binary file's "source line", a file name) becomes U+FFFD.
+        out << RunResultJson(path, report, m, options, log)
                    .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
             << '\n';
-    } else if (ran) {
+    } else if (report.ran) {
         PrintState(m, out);
         for (const DumpRange& range : options.dumps) PrintDump(m, range, out);
     }
-    return status;
+    return report.status;
 }
 
 // Writes `text` with `prefix` before each of its lines.
