@@ -1,6 +1,7 @@
 // The command-line driver's argument and file handling. The input's first line holds the
-// arguments separated by blanks (the word FILE stands for the program file); the rest is the
-// program. Whatever comes, the driver answers with one of its exit statuses.
+// arguments separated by blanks (the word FILE stands for the program file, and may come more
+// than once: `run` takes several); the rest is the program. Whatever comes, the driver answers
+// with one of its exit statuses.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::ostringstream out, err;
     const int status = corvane::RunCli(args, CORVANE_DATA_DIR, out, err);
-    if (status < 0 || status > 4) std::abort();
+    if (status < 0 || status > 5) std::abort();
     if (status != 0 && err.str().empty()) std::abort();
     return 0;
 }
