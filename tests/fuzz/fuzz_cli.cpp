@@ -17,6 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string path = (std::filesystem::temp_directory_path() /
                                      ("corvane_fuzz_cli_" + std::to_string(getpid()) + ".85"))
                                         .string();
+    // Output files the input names (`asm FILE --listing OUT`) land in a scratch folder of the
+    // fuzzer's own, never in the folder it was started from.
+    static const bool inScratch = [] {
+        const auto scratch = std::filesystem::temp_directory_path() /
+                             ("corvane_fuzz_cli_out_" + std::to_string(getpid()));
+        std::filesystem::create_directories(scratch);
+        std::filesystem::current_path(scratch);
+        return true;
+    }();
+    (void)inScratch;
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::size_t newline = input.find('\n');
     const std::string argLine = input.substr(0, newline);
