@@ -23,6 +23,7 @@
 #include "bench_programs.h"
 #include "model/instruction_set.h"
 #include "model/machine_state.h"
+#include "model/step_history.h"
 #include "run/simulation.h"
 
 using namespace corvane;
@@ -176,6 +177,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // What the log holds at most, from the sizes of its two rings.
+    const double logMiB = static_cast<double>(StepHistory::kCheckpoints * sizeof(StepCheckpoint) +
+                                              StepHistory::kByteCapacity * sizeof(std::uint32_t)) /
+                          (1024.0 * 1024.0);
+    std::printf("step-back log: the last %llu instructions at least, in %.1f MiB\n",
+                static_cast<unsigned long long>(StepHistory::kCapacity), logMiB);
     for (const Program& program : kPrograms) {
         const double plain = RunProgram(program.name, program.source, table, false, false);
         const std::string recorded = std::string(program.name) + ", step-back log";

@@ -16,13 +16,14 @@ cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
 
 mkdir -p build-fuzz/crashes
 for target in "${targets[@]}"; do
-    work="build-fuzz/corpus-$target"
+    # Absolute paths: the cli target works in a scratch folder of its own.
+    work="$PWD/build-fuzz/corpus-$target"
     rm -rf "$work" && mkdir -p "$work"
     cp tests/fuzz/corpus/"$target"/* "$work"/
     echo "fuzzing $target for ${seconds}s"
     build-fuzz/bin/fuzz_"$target" -max_total_time="$seconds" -max_len=65536 -timeout=20 \
-        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=build-fuzz/crashes/"$target"- \
-        "$work" tests/fuzz/corpus/"$target" 2>&1 | grep -E '^(#[0-9]+ *DONE|stat::number_of_executed_units|==|SUMMARY|artifact)' || true
+        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$PWD"/build-fuzz/crashes/"$target"- \
+        "$work" "$PWD"/tests/fuzz/corpus/"$target" 2>&1 | grep -E '^(#[0-9]+ *DONE|stat::number_of_executed_units|==|SUMMARY|artifact)' || true
     if ls build-fuzz/crashes/"$target"-* >/dev/null 2>&1; then
         echo "fuzz_$target found a failing input:" build-fuzz/crashes/"$target"-*
         exit 1

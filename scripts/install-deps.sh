@@ -9,6 +9,7 @@ packages=(
     libgtest-dev googletest
     clang libclang-rt-14-dev clang-format
     xvfb xauth
+    nlohmann-json3-dev
     librsvg2-bin desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl man-db
     dpkg-dev
 )

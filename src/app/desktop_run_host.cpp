@@ -27,6 +27,7 @@ DesktopRunHost::DesktopRunHost(MachineState& machine) : m(machine) {}
 
 void DesktopRunHost::ShowRegisters(bool duringRun) {
     m_views.registers->ShowRegisters(!duringRun);
+    m_views.memory->ShowPointers();
     if (!duringRun) m_views.statusPanel2->setText(QString::fromStdString(TStateText(m)));
 }
 
@@ -35,6 +36,10 @@ void DesktopRunHost::RebuildMemoryGrid() { m_views.memory->RebuildMemoryGrid(); 
 void DesktopRunHost::MemoryWritten(const DirtyRange& written) {
     m_views.memory->MemoryWritten(written);
 }
+
+void DesktopRunHost::MarkChangesSinceStop() { m_views.memory->MarkChangesSinceStop(); }
+
+void DesktopRunHost::ClearChangeMarks() { m_views.memory->ClearChangeMarks(); }
 
 void DesktopRunHost::Yield() {
     const auto now = std::chrono::steady_clock::now();
@@ -55,6 +60,7 @@ void DesktopRunHost::ShowCompileError(int start, int /*end*/, std::string_view t
     CodeEditor& editor = *m_views.editor;
     if (text.empty()) {
         editor.ClearErrorMark();
+        if (m_views.programLoaded) m_views.programLoaded();
         return;
     }
     const int position = FromCrlfPosition(*editor.document(), start);

@@ -32,6 +32,8 @@ struct RunViews {
     // After the simulation window: the main window active, the keyboard in the editor.
     std::function<void()> returnToEditor;
     std::function<QMessageBox::StandardButton(const MessageRequest&)> showMessage;
+    // A program has just assembled and been loaded into memory, before anything runs.
+    std::function<void()> programLoaded;
 };
 
 class DesktopRunHost : public RunHost {
@@ -43,6 +45,8 @@ public:
     void ShowRegisters(bool duringRun) override;
     void RebuildMemoryGrid() override;
     void MemoryWritten(const DirtyRange& written) override;
+    void MarkChangesSinceStop() override;
+    void ClearChangeMarks() override;
     void Yield() override;
     std::string EditorText() override;
     void AppendEditorLineBreak() override;

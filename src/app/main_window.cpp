@@ -29,6 +29,7 @@
 #include "app/window_settings.h"
 #include "assembler/assemble_program.h"
 #include "assembler/program_export.h"
+#include "model/code_margin.h"
 #include "model/hex_text.h"
 #include "model/printout.h"
 #include "run/cpu_commands.h"
@@ -107,6 +108,7 @@ void MainWindow::CreateLayout() {
     m_splitter->setChildrenCollapsible(false);
     m_txtCode = new CodeEditor(m_splitter);
     m_txtCode->setObjectName("txtCode");
+    m_txtCode->setAccessibleName("Program editor");
     auto* rightColumn = new QWidget(m_splitter);
     rightColumn->setObjectName("fraRightColumn");
     m_frmRegs = new RegisterPanel(m, rightColumn);
@@ -151,8 +153,11 @@ void MainWindow::CreateLayout() {
 
     m_statusPanel1 = new QLabel(this);
     m_statusPanel1->setObjectName("staMessagePanel1");
+    // The panels' names are their live texts; the descriptions say what each panel is.
+    m_statusPanel1->setAccessibleDescription("Status");
     m_statusPanel2 = new QLabel("Program not running", this);
     m_statusPanel2->setObjectName("staMessagePanel2");
+    m_statusPanel2->setAccessibleDescription("T states");
     m_statusPanel2->setMinimumWidth(
         m_statusPanel2->fontMetrics().horizontalAdvance("T states : 0000000000000") + 8);
     statusBar()->setObjectName("staMessage");
@@ -160,6 +165,7 @@ void MainWindow::CreateLayout() {
     // Says why typing does nothing while a program is suspended.
     m_lockIndicator = new QLabel("Editor read-only", this);
     m_lockIndicator->setObjectName("staEditorLocked");
+    m_lockIndicator->setAccessibleDescription("Editor lock");
     m_lockIndicator->setVisible(false);
     statusBar()->addPermanentWidget(m_lockIndicator);
     statusBar()->addPermanentWidget(m_statusPanel2);
@@ -167,7 +173,8 @@ void MainWindow::CreateLayout() {
 
     m_host->setViews({m_txtCode, m_frmRegs, m_grdMem, m_statusPanel1, m_statusPanel2,
                       m_lockIndicator, [this] { return frmRun(); }, [this] { ReturnToEditor(); },
-                      [this](const MessageRequest& request) { return ShowMessageBox(request); }});
+                      [this](const MessageRequest& request) { return ShowMessageBox(request); },
+                      [this] { m_txtCode->SetMarginLines(ComputeMarginLines(m, *m_table)); }});
 
     connect(m_txtCode, &CodeEditor::textEdited, this, [this] {
         m.NeedsCompile = true;
@@ -178,6 +185,11 @@ void MainWindow::CreateLayout() {
         m_statusPanel1->setText("Program suspended : Halt (F9) unlocks the editor");
     });
     connect(m_frmRegs, &RegisterPanel::enterPressed, this, [this] { m_txtCode->setFocus(); });
+    // A hand edit of a register moves the dump's pointer marks and is a change of the user's.
+    connect(m_frmRegs, &RegisterPanel::registersEdited, this, [this] {
+        m_grdMem->ShowPointers();
+        m_grdMem->ClearChangeMarks();
+    });
 
     resize(800, 600);
     ApplyEditorWidth(m_editorWidth);
@@ -246,6 +258,23 @@ void MainWindow::CreateActions() {
         make("mnuFind", "Find", QKeySequence(Qt::CTRL | Qt::Key_F), [this] { mnuFind_Click(); });
     a.mnuReplace = make("mnuReplace", "Replace", QKeySequence(Qt::CTRL | Qt::Key_R),
                         [this] { mnuReplace_Click(); });
+
+    a.mnuShowAddresses = make("mnuShowAddresses", "&Addresses", {}, [this] {
+        m_txtCode->setAddressColumnVisible(m_actions.mnuShowAddresses->isChecked());
+    });
+    a.mnuShowAddresses->setCheckable(true);
+    a.mnuShowTStates = make("mnuShowTStates", "&T-states", {}, [this] {
+        m_txtCode->setTStateColumnVisible(m_actions.mnuShowTStates->isChecked());
+    });
+    a.mnuShowTStates->setCheckable(true);
+    a.mnuZoomIn = make("mnuZoomIn", "Zoom &in", QKeySequence::ZoomIn,
+                       [this] { m_txtCode->setZoomLevel(m_txtCode->zoomLevel() + 1); });
+    // Ctrl+= too: on many keyboards "+" needs Shift.
+    a.mnuZoomIn->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    a.mnuZoomOut = make("mnuZoomOut", "Zoom &out", QKeySequence::ZoomOut,
+                        [this] { m_txtCode->setZoomLevel(m_txtCode->zoomLevel() - 1); });
+    a.mnuZoomReset = make("mnuZoomReset", "&Reset zoom", QKeySequence(Qt::CTRL | Qt::Key_0),
+                          [this] { m_txtCode->setZoomLevel(0); });
 
     a.mnuCompile = make("mnuCompile", "&Compile program", QKeySequence(Qt::Key_F4),
                         [this] { mnuCompile_Click(); });
@@ -323,6 +352,9 @@ void MainWindow::CreateMenus() {
     menu("mnuEdit", "&Edit",
          {a.mnuCut, a.mnuCopy, a.mnuPaste, a.mnuDelete, nullptr, a.mnuSelAll, nullptr, a.mnuFind,
           a.mnuReplace});
+    menu(
+        "mnuView", "&View",
+        {a.mnuShowAddresses, a.mnuShowTStates, nullptr, a.mnuZoomIn, a.mnuZoomOut, a.mnuZoomReset});
     menu("mnuCPU", "&CPU",
          {a.mnuCompile, a.mnuRun, a.mnuAnimate, a.mnuStep, a.mnuStepBack, a.mnuStepOver,
           a.mnuStepOut, a.mnuRunToCursor, a.mnuInsBrk, a.mnuHalt, nullptr, a.mnuMemCols,
@@ -456,6 +488,13 @@ void MainWindow::RestoreSettings() {
     m_recentFiles = ReadRecentFiles(settings);
     ShowRecentFiles();
     if (const std::optional<int> width = ReadEditorWidth(settings)) m_editorWidth = *width;
+    EditorView view;
+    ReadEditorView(settings, view);
+    m_actions.mnuShowAddresses->setChecked(view.showAddresses);
+    m_txtCode->setAddressColumnVisible(view.showAddresses);
+    m_actions.mnuShowTStates->setChecked(view.showTStates);
+    m_txtCode->setTStateColumnVisible(view.showTStates);
+    m_txtCode->setZoomLevel(view.zoomLevel);
 
     const WindowPlace place = ReadWindowPlace(settings);
     if (place.geometry) {
@@ -495,6 +534,8 @@ void MainWindow::SaveSettings() {
                      QRect(normalGeometry().topLeft() - frameOffset, normalGeometry().size()),
                      isMaximized());
     WriteEditorWidth(settings, m_splitter->sizes().value(0, m_editorWidth));
+    WriteEditorView(settings, {m_txtCode->addressColumnVisible(), m_txtCode->tStateColumnVisible(),
+                               m_txtCode->zoomLevel()});
     WriteDumpLayout(settings, m);
     WriteSimulationControls(settings, m);
     WriteLastFolder(settings, m_document->lastFolder());

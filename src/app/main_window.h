@@ -235,6 +235,11 @@ private:
         QAction* mnuSelAll = nullptr;
         QAction* mnuFind = nullptr;
         QAction* mnuReplace = nullptr;
+        QAction* mnuShowAddresses = nullptr;
+        QAction* mnuShowTStates = nullptr;
+        QAction* mnuZoomIn = nullptr;
+        QAction* mnuZoomOut = nullptr;
+        QAction* mnuZoomReset = nullptr;
         QAction* mnuCompile = nullptr;
         QAction* mnuRun = nullptr;
         QAction* mnuAnimate = nullptr;

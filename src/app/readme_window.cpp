@@ -23,6 +23,7 @@ ReadmeWindow::ReadmeWindow(QWidget* parent) : QDialog(parent) {
 
     m_txtReadme = new QTextBrowser(this);
     m_txtReadme->setObjectName("txtReadme");
+    m_txtReadme->setAccessibleName("User guide");
     m_txtReadme->setOpenExternalLinks(true);
     QFile guide(":/guide/readme.md");
     if (guide.open(QIODevice::ReadOnly))
@@ -31,6 +32,7 @@ ReadmeWindow::ReadmeWindow(QWidget* parent) : QDialog(parent) {
         m_txtReadme->setPlainText("The user guide is missing from this copy of Corvane.");
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setAccessibleName("Close");
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);

@@ -31,6 +31,7 @@ SplashWindow::SplashWindow(MachineState& machine, QWidget* mainWindow)
     setAttribute(Qt::WA_QuitOnClose, false);
     // Key presses reach the splash once it has the focus.
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QString::fromLatin1(kProductName));
     openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 
     m_fraSplash = new QFrame(this);

@@ -10,6 +10,7 @@
 #include <QSettings>
 
 #include "model/machine_state.h"
+#include "views/code_editor.h"
 
 namespace corvane {
 
@@ -25,6 +26,9 @@ const QString kMonitorRegistersKey = QStringLiteral("simulation/monitorRegisters
 const QString kAnimationSpeedKey = QStringLiteral("simulation/animationSpeed");
 const QString kFastestText = QStringLiteral("fastest");
 const QString kSimulationPositionKey = QStringLiteral("simulation/position");
+const QString kShowAddressesKey = QStringLiteral("editor/addresses");
+const QString kShowTStatesKey = QStringLiteral("editor/tstates");
+const QString kZoomKey = QStringLiteral("editor/zoom");
 const QString kLastFolderKey = QStringLiteral("files/lastFolder");
 const QString kRecentKey = QStringLiteral("files/recent");
 
@@ -171,6 +175,20 @@ void ReadSimulationControls(const QSettings& settings, RunControl& run) {
     else if (const auto speed = ReadInt(settings, kAnimationSpeedKey))
         if (*speed >= kMinAnimationSpeed && *speed <= kMaxAnimationSpeed)
             run.AnimationSpeed = *speed;
+}
+
+void WriteEditorView(QSettings& settings, const EditorView& view) {
+    settings.setValue(kShowAddressesKey, view.showAddresses);
+    settings.setValue(kShowTStatesKey, view.showTStates);
+    settings.setValue(kZoomKey, view.zoomLevel);
+}
+
+void ReadEditorView(const QSettings& settings, EditorView& view) {
+    if (const auto addresses = ReadBool(settings, kShowAddressesKey))
+        view.showAddresses = *addresses;
+    if (const auto tstates = ReadBool(settings, kShowTStatesKey)) view.showTStates = *tstates;
+    const std::optional<int> zoom = ReadInt(settings, kZoomKey);
+    if (zoom && *zoom >= kMinZoomLevel && *zoom <= kMaxZoomLevel) view.zoomLevel = *zoom;
 }
 
 void WriteLastFolder(QSettings& settings, const QString& folder) {

@@ -55,6 +55,18 @@ bool ReadDumpLayout(const QSettings& settings, DumpLayout& layout);
 void WriteSimulationControls(QSettings& settings, const RunControl& run);
 void ReadSimulationControls(const QSettings& settings, RunControl& run);
 
+// The editor's margin columns and zoom.
+struct EditorView {
+    bool showAddresses = false;
+    bool showTStates = false;
+    int zoomLevel = 0;
+};
+
+// Reading changes each part of `view` whose stored value is valid: true/false for a column, a
+// zoom level within the editor's limits.
+void WriteEditorView(QSettings& settings, const EditorView& view);
+void ReadEditorView(const QSettings& settings, EditorView& view);
+
 void WriteLastFolder(QSettings& settings, const QString& folder);
 // The folder, when it still exists.
 QString ReadLastFolder(const QSettings& settings);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/flags.h"
+#include "model/instruction_set.h"
 #include "model/machine_state.h"
 
 namespace corvane::engine_detail {
@@ -299,7 +300,7 @@ template <int op>
     } else if constexpr (sss == 0) { // Rcc
         if (ConditionMet(f, ddd)) {
             pc = Pop();
-            t += 6;
+            t += kTakenReturnExtraTStates;
         } else {
             Next(1);
         }
@@ -326,7 +327,7 @@ template <int op>
     } else if constexpr (sss == 2) { // Jcc
         if (ConditionMet(f, ddd)) {
             pc = Read16(pc + 1u);
-            t += 3;
+            t += kTakenJumpExtraTStates;
         } else {
             Next(3);
         }
@@ -358,7 +359,7 @@ template <int op>
             const std::uint16_t target = Read16(pc + 1u);
             Push(static_cast<std::uint16_t>(pc + 3));
             pc = target;
-            t += 9;
+            t += kTakenCallExtraTStates;
         } else {
             Next(3);
         }

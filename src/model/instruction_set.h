@@ -28,6 +28,23 @@ struct InstructionSet {
     const std::vector<std::uint8_t>* OpcodesFor(std::string_view mnemonic) const;
 };
 
+// The T-states a conditional return, jump or call takes beyond TStatesOf when its condition
+// holds: a return pops the return address, a jump loads the new PC, a call also pushes.
+inline constexpr int kTakenReturnExtraTStates = 6;
+inline constexpr int kTakenJumpExtraTStates = 3;
+inline constexpr int kTakenCallExtraTStates = 9;
+
+// The extra T-states of `opcode` when its condition holds; 0 for an unconditional opcode.
+// Conditional returns are 11ccc000b, jumps 11ccc010b, calls 11ccc100b.
+constexpr int TakenExtraTStates(std::uint8_t opcode) {
+    switch (opcode & 0xC7) {
+    case 0xC0: return kTakenReturnExtraTStates;
+    case 0xC2: return kTakenJumpExtraTStates;
+    case 0xC4: return kTakenCallExtraTStates;
+    default: return 0;
+    }
+}
+
 // The undefined opcodes of the 8085, as the check lists them.
 inline constexpr std::string_view kUndefinedOpcodeList = "8 10 18 28 38 CB D9 DD ED FD ";
 

@@ -41,6 +41,12 @@ public:
     virtual void RebuildMemoryGrid() {}
     // Memory in `written` has changed: the dump shows again whichever of those bytes it shows.
     virtual void MemoryWritten(const DirtyRange& /*written*/) {}
+    // The program stopped (a step, a step back, a goal run or a run ended): the dump marks the
+    // bytes that changed since the previous stop. Called once per stop, never during a run.
+    virtual void MarkChangesSinceStop() {}
+    // Memory was set anew (a reset, a halt, an assembly): the dump drops its change marks and
+    // compares the next stop with memory as it is now.
+    virtual void ClearChangeMarks() {}
     // Let the user interface process pending events once.
     virtual void Yield() {}
     // Seconds from any fixed point, with a fractional part (a steady clock by default). A

@@ -47,6 +47,7 @@ void HaltProgram(MachineState& m, MachineHost& host, bool showMessage) {
     if (showMessage) host.SetEditorReadOnly(false);
     m.CurrentLine = 0;
     host.ShowRegisters(false);
+    host.ClearChangeMarks();
     if (showMessage) {
         host.ClearEditorSelection();
         host.SetStatusText("Program halted");
@@ -64,6 +65,7 @@ void ResetCPU(MachineState& m, MachineHost& host, bool showMessage) {
     m.Memory.fill(0);
     host.ShowRegisters(false);
     host.RebuildMemoryGrid();
+    host.ClearChangeMarks();
 }
 
 std::string TStateText(const MachineState& m) {

@@ -59,6 +59,7 @@ void StepProgram(MachineState& m, const InstructionSet& table, RunHost& host) {
     host.SetEditorReadOnly(true);
     host.SetStatusText("Running in step mode");
     ExecuteInstruction(m, table, host, false);
+    host.MarkChangesSinceStop();
     host.ShowRegisters(false);
     if (m.Running) return;
     FinishStepping(m, host);

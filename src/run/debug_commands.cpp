@@ -72,6 +72,7 @@ void EndGoalRun(MachineState& m, const InstructionSet& table, RunHost& host,
                 const GoalRunResult& result, bool inWindow) {
     m.StopRequested = false;
     host.RebuildMemoryGrid();
+    host.MarkChangesSinceStop();
     if (m.Running) {
         ShowSuspended(m, table, host,
                       result.Reached    ? "Running in step mode"
@@ -207,6 +208,7 @@ void StepBackProgram(MachineState& m, const InstructionSet& table, RunHost& host
     m.BreakpointHit = false;
     m.RuntimeErrorText.clear();
     if (!restored.Empty()) host.MemoryWritten(restored);
+    host.MarkChangesSinceStop();
     PrepareLineMap(m);
     const std::int32_t line = m.AddressLine[m.PC];
     if (line >= 1 && line <= m.LineCount) m.CurrentLine = line;

@@ -61,6 +61,8 @@ std::uint64_t AnimateLoop(MachineState& m, const InstructionSet& table, RunHost&
     for (;;) {
         const double started = host.ClockSeconds();
         ExecuteInstruction(m, table, host, false);
+        // Every instruction stops as a step does: the dump marks what it changed.
+        host.MarkChangesSinceStop();
         host.ShowRegisters(false);
         ++executed;
         if (!m.Running) break;
@@ -129,7 +131,10 @@ void Simulate(MachineState& m, const InstructionSet& table, RunHost& host) {
         host.AppendProgress("Compiling code ...");
         host.SetRunPhase(RunPhase::Compiling);
         host.Yield();
-        if (!AssembleEditorText(m, table, host)) {
+        const bool assembled = AssembleEditorText(m, table, host);
+        // Memory now holds the program as assembled: no byte of it is a change to point out.
+        host.ClearChangeMarks();
+        if (!assembled) {
             if (m.StopRequested) {
                 host.AppendProgress("Compiler halted by user !");
                 host.SetStatusText("Compiler halted by user !");
@@ -194,6 +199,7 @@ void Simulate(MachineState& m, const InstructionSet& table, RunHost& host) {
         }
     } else {
         RunLoop(m, table, host, true);
+        host.MarkChangesSinceStop();
     }
 
     if (!m.RuntimeErrorText.empty()) {

@@ -1,15 +1,23 @@
-// The source editor (`txtCode`): a plain-text editor with a fixed-pitch font, line numbers in a
-// left margin and a mark on the caret's line, that exchanges text and positions with the core
-// in CR LF form.
+// The source editor (`txtCode`): a plain-text editor with a fixed-pitch font, a left margin
+// (breakpoint dots, line numbers, and optionally each code line's address and T-states), a mark
+// on the caret's line and a zoom, that exchanges text and positions with the core in CR LF form.
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include <QFont>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
+#include "model/code_margin.h"
+
 namespace corvane {
+
+// The zoom is a number of points added to the editor's own font size, within these limits.
+inline constexpr int kMinZoomLevel = -4;
+inline constexpr int kMaxZoomLevel = 24;
 
 struct InstructionSet;
 class SyntaxHighlighter;
@@ -51,6 +59,36 @@ public:
     // height): the error message on the marked line, empty elsewhere.
     QString toolTipAtViewportY(int y) const;
 
+    // The margin's address and T-state columns, each shown or hidden. Their values come from
+    // SetMarginLines after an assembly and are dropped at the next edit of the text, since an
+    // edit can move every line and address after it; the next assembly brings them back.
+    void setAddressColumnVisible(bool visible);
+    void setTStateColumnVisible(bool visible);
+    bool addressColumnVisible() const { return m_showAddresses; }
+    bool tStateColumnVisible() const { return m_showTStates; }
+    void SetMarginLines(std::vector<MarginLine> lines);
+    // What the margin shows in a column beside a line (block): empty when the column is hidden
+    // or the line has no value.
+    QString addressText(int blockNumber) const;
+    QString tStatesText(int blockNumber) const;
+
+    // Points added to the font's own size, kept within kMinZoomLevel..kMaxZoomLevel.
+    void setZoomLevel(int level);
+    int zoomLevel() const { return m_zoomLevel; }
+
+    // A click in the margin beside a line (block): when a ;BREAK line already stops before it
+    // (the line itself, or the nearest line above it with only comments, blank lines and
+    // labels between), that ;BREAK line goes; otherwise a ";BREAK" line is put above it. One
+    // undoable edit that leaves every other character as it was; refused (editRefused) while
+    // the editor is locked.
+    void ToggleBreakpoint(int blockNumber);
+    // True when a breakpoint stops before the line: it has code, and a ;BREAK line is above it
+    // with only lines without code, and no ;ORG, between. The margin shows a red dot there.
+    bool StopsAtBreakpoint(int blockNumber) const;
+    // The line (block) at a height of the text area or margin, or -1 below the last line.
+    int lineAtViewportY(int y) const;
+    QWidget* lineNumberArea() const { return m_lineNumberArea; }
+
     int lineNumberAreaWidth() const;
     void PaintLineNumberArea(QPaintEvent* event);
 
@@ -60,6 +98,7 @@ signals:
     // The text itself changed: an edit, a paste, a load. Unlike textChanged, colouring the
     // text again (a new instruction table, a palette switch) does not count.
     void textEdited();
+    void zoomLevelChanged(int level);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -67,6 +106,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // The text area's background for the locked state, from the program's palette.
@@ -85,6 +125,16 @@ private:
     QTextCursor m_errorCursor;
     QString m_errorLineText;
     QString m_errorMessage;
+
+    bool m_showAddresses = false;
+    bool m_showTStates = false;
+    // The last assembly's values, sorted by line; empty after an edit.
+    std::vector<MarginLine> m_marginLines;
+    // The font the zoom starts from.
+    QFont m_baseFont;
+    int m_zoomLevel = 0;
+    // Wheel turns with Ctrl not yet a whole zoom step (touchpads send small ones).
+    int m_wheelZoomRemainder = 0;
 };
 
 } // namespace corvane

@@ -21,14 +21,20 @@ FindDialog::FindDialog(CodeEditor& editor, QWidget* parent) : QDialog(parent), m
     auto* lblReplace = new QLabel(QStringLiteral("Replace with :"), this);
     m_txtFind = new QLineEdit(this);
     m_txtFind->setObjectName(QStringLiteral("txtFind"));
+    m_txtFind->setAccessibleName(QStringLiteral("Find what"));
     m_txtReplace = new QLineEdit(this);
     m_txtReplace->setObjectName(QStringLiteral("txtReplace"));
+    m_txtReplace->setAccessibleName(QStringLiteral("Replace with"));
     SelectAllOnFocus(m_txtFind);
     SelectAllOnFocus(m_txtReplace);
     m_btnFind = new QPushButton(QStringLiteral("&Find next"), this);
     m_btnReplace = new QPushButton(QStringLiteral("&Replace"), this);
     m_btnReplaceAll = new QPushButton(QStringLiteral("Replace &all"), this);
     auto* btnCancel = new QPushButton(QStringLiteral("Close"), this);
+    m_btnFind->setAccessibleName(QStringLiteral("Find next"));
+    m_btnReplace->setAccessibleName(QStringLiteral("Replace"));
+    m_btnReplaceAll->setAccessibleName(QStringLiteral("Replace all"));
+    btnCancel->setAccessibleName(QStringLiteral("Close"));
     m_btnFind->setDefault(true);
     for (QPushButton* button : {m_btnReplace, m_btnReplaceAll, btnCancel})
         button->setAutoDefault(false);

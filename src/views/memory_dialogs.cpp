@@ -22,17 +22,21 @@ namespace corvane {
 
 namespace {
 
-QLineEdit* MakeBox(const char* name, int maxLength, QWidget* parent) {
+QLineEdit* MakeBox(const char* name, const QString& accessibleName, int maxLength,
+                   QWidget* parent) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QString::fromLatin1(name));
+    box->setAccessibleName(accessibleName);
     box->setMaxLength(maxLength);
     SelectAllOnFocus(box);
     return box;
 }
 
-QPushButton* MakeButton(const QString& caption, const char* name, QWidget* parent) {
+QPushButton* MakeButton(const QString& caption, const char* name, const QString& accessibleName,
+                        QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
+    button->setAccessibleName(accessibleName);
     return button;
 }
 
@@ -73,15 +77,18 @@ MemoryColumnsDialog::MemoryColumnsDialog(MachineState& m, MemoryGrid& grid, QWid
     auto* lblColList = new QLabel(QStringLiteral("Column addresses (hex)"), this);
     m_lstCols = new QListWidget(this);
     m_lstCols->setObjectName(QStringLiteral("lstCols"));
+    m_lstCols->setAccessibleName(QStringLiteral("Column addresses"));
     m_lstCols->setSortingEnabled(true); // four-digit upper-case hex sorts as the addresses do
-    m_txtAddCol = MakeBox("txtAddCol", 4, this);
-    m_btnAddCol = MakeButton(QStringLiteral("<-- &Add "), "btnAddCol", this);
-    m_btnDelCol = MakeButton(QStringLiteral("&Remove"), "btnDelCol", this);
+    m_txtAddCol = MakeBox("txtAddCol", QStringLiteral("New column address"), 4, this);
+    m_btnAddCol =
+        MakeButton(QStringLiteral("<-- &Add "), "btnAddCol", QStringLiteral("Add column"), this);
+    m_btnDelCol =
+        MakeButton(QStringLiteral("&Remove"), "btnDelCol", QStringLiteral("Remove column"), this);
     auto* lblNumRows = new QLabel(QStringLiteral("Rows in each column :"), this);
-    m_txtMemRows = MakeBox("txtMemRows", 3, this);
+    m_txtMemRows = MakeBox("txtMemRows", QStringLiteral("Rows in each column"), 3, this);
     m_txtMemRows->setText(QStringLiteral("0"));
-    m_btnOk = MakeButton(QStringLiteral("&OK"), "btnOk", this);
-    m_btnCancel = MakeButton(QStringLiteral("Cancel"), "btnCancel", this);
+    m_btnOk = MakeButton(QStringLiteral("&OK"), "btnOk", QStringLiteral("OK"), this);
+    m_btnCancel = MakeButton(QStringLiteral("Cancel"), "btnCancel", QStringLiteral("Cancel"), this);
     for (QPushButton* button : {m_btnAddCol, m_btnDelCol, m_btnOk, m_btnCancel})
         button->setAutoDefault(false);
 
@@ -192,11 +199,12 @@ FillMemoryDialog::FillMemoryDialog(MachineState& m, MemoryGrid& grid, QWidget* p
     : MemoryDialog(m, grid, parent) {
     setObjectName(QStringLiteral("dlgFillMem"));
     setWindowTitle(QStringLiteral("Fill Memory"));
-    m_txtStAdd = MakeBox("txtStAdd", 4, this);
-    m_txtEndAdd = MakeBox("txtEndAdd", 4, this);
-    m_txtFillData = MakeBox("txtFillData", 2, this);
-    m_btnFill = MakeButton(QStringLiteral("&Fill"), "btnFill", this);
-    auto* btnCancel = MakeButton(QStringLiteral("Cancel"), "btnCancel", this);
+    m_txtStAdd = MakeBox("txtStAdd", QStringLiteral("Start address"), 4, this);
+    m_txtEndAdd = MakeBox("txtEndAdd", QStringLiteral("End address"), 4, this);
+    m_txtFillData = MakeBox("txtFillData", QStringLiteral("Fill with data"), 2, this);
+    m_btnFill = MakeButton(QStringLiteral("&Fill"), "btnFill", QStringLiteral("Fill"), this);
+    auto* btnCancel =
+        MakeButton(QStringLiteral("Cancel"), "btnCancel", QStringLiteral("Cancel"), this);
     m_btnFill->setDefault(true);
     btnCancel->setAutoDefault(false);
 
@@ -222,6 +230,8 @@ void FillMemoryDialog::btnFill_Click() {
         return;
     }
     m_grid.RebuildMemoryGrid();
+    // The user's own bytes are no change of the program's to point out.
+    m_grid.ClearChangeMarks();
     accept();
 }
 
@@ -231,11 +241,12 @@ CopyMemoryDialog::CopyMemoryDialog(MachineState& m, MemoryGrid& grid, QWidget* p
     : MemoryDialog(m, grid, parent) {
     setObjectName(QStringLiteral("dlgCopyMem"));
     setWindowTitle(QStringLiteral("Copy memory block"));
-    m_txtStAdd = MakeBox("txtStAdd", 4, this);
-    m_txtEndAdd = MakeBox("txtEndAdd", 4, this);
-    m_txtDest = MakeBox("txtDest", 4, this);
-    m_btnCopy = MakeButton(QStringLiteral("&Copy"), "btnCopy", this);
-    auto* btnCancel = MakeButton(QStringLiteral("Cancel"), "btnCancel", this);
+    m_txtStAdd = MakeBox("txtStAdd", QStringLiteral("Source start address"), 4, this);
+    m_txtEndAdd = MakeBox("txtEndAdd", QStringLiteral("Source end address"), 4, this);
+    m_txtDest = MakeBox("txtDest", QStringLiteral("Destination start address"), 4, this);
+    m_btnCopy = MakeButton(QStringLiteral("&Copy"), "btnCopy", QStringLiteral("Copy"), this);
+    auto* btnCancel =
+        MakeButton(QStringLiteral("Cancel"), "btnCancel", QStringLiteral("Cancel"), this);
     m_btnCopy->setDefault(true);
     btnCancel->setAutoDefault(false);
 
@@ -268,6 +279,8 @@ void CopyMemoryDialog::btnCopy_Click() {
         return;
     }
     m_grid.RebuildMemoryGrid();
+    // The user's own bytes are no change of the program's to point out.
+    m_grid.ClearChangeMarks();
     accept();
 }
 

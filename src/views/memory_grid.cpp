@@ -3,24 +3,64 @@
 #include <algorithm>
 
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 #include "model/hex_text.h"
 #include "model/machine_state.h"
 #include "views/memory_grid_model.h"
+#include "views/palette_colours.h"
 #include "views/select_all_on_focus.h"
 
 namespace corvane {
+
+namespace {
+
+// Draws the pointer marks over a data cell: PC a bar down the left edge, SP one down the right
+// edge and HL one along the bottom, so that registers pointing at the same byte all show.
+class PointerMarkDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        const int pointers = index.data(MemoryGridModel::PointerRole).toInt();
+        if (pointers == 0) return;
+        const QPalette palette = QGuiApplication::palette();
+        // Inset by a pixel, so that a bar is seen to belong to its own cell; narrow enough to
+        // stay clear of the text.
+        const QRect cell = option.rect.adjusted(1, 1, -1, -1);
+        const int bar = 3;
+        painter->save();
+        if (pointers & MemoryGridModel::kPointsPC)
+            painter->fillRect(QRect(cell.left(), cell.top(), bar, cell.height()),
+                              PointerMarkColour(palette, PointerMark::PC));
+        if (pointers & MemoryGridModel::kPointsSP)
+            painter->fillRect(QRect(cell.right() - bar + 1, cell.top(), bar, cell.height()),
+                              PointerMarkColour(palette, PointerMark::SP));
+        if (pointers & MemoryGridModel::kPointsHL)
+            painter->fillRect(QRect(cell.left(), cell.bottom() - bar + 1, cell.width(), bar),
+                              PointerMarkColour(palette, PointerMark::HL));
+        painter->restore();
+    }
+};
+
+} // namespace
 
 MemoryGrid::MemoryGrid(MachineState& machine, MachineHost& host, QWidget* parent)
     : QTableView(parent), m(machine), m_host(host) {
     setObjectName(QStringLiteral("grdMem"));
     m_model = new MemoryGridModel(m, this);
     setModel(m_model);
+    setItemDelegate(new PointerMarkDelegate(this));
+    setAccessibleName(QStringLiteral("Memory dump"));
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
@@ -36,6 +76,7 @@ MemoryGrid::MemoryGrid(MachineState& machine, MachineHost& host, QWidget* parent
 
     m_entry = new QLineEdit(viewport());
     m_entry->setObjectName(QStringLiteral("txtEntry"));
+    m_entry->setAccessibleName(QStringLiteral("Memory byte"));
     m_entry->setMaxLength(2);
     m_entry->setFrame(false);
     m_entry->hide();
@@ -91,6 +132,12 @@ void MemoryGrid::RebuildMemoryGrid() {
 
 void MemoryGrid::MemoryWritten(const DirtyRange& written) { m_model->MemoryWritten(written); }
 
+void MemoryGrid::MarkChangesSinceStop() { m_model->MarkChangesSinceStop(); }
+
+void MemoryGrid::ClearChangeMarks() { m_model->ClearChangeMarks(); }
+
+void MemoryGrid::ShowPointers() { m_model->ShowPointers(); }
+
 void MemoryGrid::PlaceEntry() { m_entry->setGeometry(visualRect(currentIndex())); }
 
 void MemoryGrid::HideEntryBox() {
@@ -139,8 +186,11 @@ void MemoryGrid::CommitDirectEntry() {
     const auto value =
         static_cast<std::uint8_t>(LeadingHexValue(m_entry->text().toStdString()) & 0xFF);
     if (address < 0 || address > 0xFFFF) return;
-    if (m.Memory[static_cast<std::size_t>(address)] != value)
+    if (m.Memory[static_cast<std::size_t>(address)] != value) {
         WriteMemory(m, m_host, static_cast<std::uint16_t>(address), value);
+        // The user's own byte is no change of the program's to point out.
+        ClearChangeMarks();
+    }
 }
 
 void MemoryGrid::HideEntry() {

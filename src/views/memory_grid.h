@@ -1,5 +1,7 @@
 // The memory dump (`grdMem`) with its direct-entry box (`txtEntry`) laid over the current data
 // cell: typed values are written through WriteMemory, so every cell showing the address follows.
+// Bytes changed between the program's last two stops are tinted, and the bytes PC, SP and HL
+// point at carry a coloured bar each.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,13 @@ public:
     void RebuildMemoryGrid();
     // Shows again the bytes of `written` wherever the grid shows them.
     void MemoryWritten(const DirtyRange& written);
+
+    // The program stopped: marks the bytes changed since its previous stop.
+    void MarkChangesSinceStop();
+    // Forgets the change marks (a hand edit, a reset, a halt or an assembly).
+    void ClearChangeMarks();
+    // Moves the pointer marks to where PC, SP and HL point now.
+    void ShowPointers();
 
     // Lays the entry box over the current cell (data cells with an address only).
     void ShowDirectEntry();

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QGuiApplication>
+#include <QStringList>
 
 #include "model/hex_text.h"
 #include "model/machine_state.h"
@@ -13,10 +14,15 @@
 
 namespace corvane {
 
-namespace {} // namespace
+namespace {
+
+constexpr std::size_t kMemorySize = 0x10000;
+
+} // namespace
 
 MemoryGridModel::MemoryGridModel(const MachineState& machine, QObject* parent)
-    : QAbstractTableModel(parent), m(machine) {}
+    : QAbstractTableModel(parent), m(machine),
+      m_stopMemory(machine.Memory.begin(), machine.Memory.end()), m_was(kMemorySize, -1) {}
 
 int MemoryGridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_rows;
@@ -49,8 +55,30 @@ QVariant MemoryGridModel::data(const QModelIndex& index, int role) const {
         const QPalette palette = QGuiApplication::palette();
         if (address < 0)
             return QBrush(isData ? BlankDataBackground(palette) : BlankAddressBackground(palette));
+        if (isData && m_was[static_cast<std::size_t>(address)] >= 0)
+            return QBrush(ChangedDataBackground(palette));
         return QBrush(isData ? DataBackground(palette) : AddressBackground(palette));
     }
+    case Qt::ToolTipRole: {
+        if (!isData || address < 0) return {};
+        // Which registers point here, then the byte's value before the last stop.
+        QStringList lines;
+        const int pointers = PointersAt(address);
+        QStringList names;
+        if (pointers & kPointsPC) names << QStringLiteral("PC");
+        if (pointers & kPointsSP) names << QStringLiteral("SP");
+        if (pointers & kPointsHL) names << QStringLiteral("HL");
+        if (!names.isEmpty()) lines << names.join(QStringLiteral(", "));
+        const std::int16_t was = m_was[static_cast<std::size_t>(address)];
+        if (was >= 0)
+            lines << QStringLiteral("Was %1").arg(
+                QString::fromStdString(HexPad(static_cast<std::uint64_t>(was), 2)));
+        if (lines.isEmpty()) return {};
+        return lines.join(QLatin1Char('\n'));
+    }
+    case PointerRole: return isData && address >= 0 ? PointersAt(address) : 0;
+    case ChangedRole:
+        return isData && address >= 0 && m_was[static_cast<std::size_t>(address)] >= 0;
     case Qt::ForegroundRole: return QBrush(DumpText(QGuiApplication::palette()));
     case Qt::FontRole:
         if (!isData) {
@@ -69,6 +97,10 @@ QVariant MemoryGridModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation != Qt::Horizontal) return {};
     if (role == Qt::DisplayRole)
         return IsDataColumn(section) ? QStringLiteral("Data") : QStringLiteral("Address");
+    // The key to the data cells' marks.
+    if (role == Qt::ToolTipRole && IsDataColumn(section))
+        return QStringLiteral("Red: changed since the program last stopped\n"
+                              "Bars: PC at the left, SP at the right, HL underneath");
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     return {};
@@ -133,6 +165,62 @@ void MemoryGridModel::EmitChangedRuns(int pair, const std::vector<std::uint8_t>&
         while (r < m_rows && before[static_cast<std::size_t>(r)] != m_cache[CacheIndex(pair, r)])
             ++r;
         emit dataChanged(index(first, column), index(r - 1, column), {Qt::DisplayRole});
+    }
+}
+
+int MemoryGridModel::PointersAt(std::int32_t address) const {
+    return (address == m_pc ? kPointsPC : 0) | (address == m_sp ? kPointsSP : 0) |
+           (address == m_hl ? kPointsHL : 0);
+}
+
+void MemoryGridModel::EmitAddressChanged(std::int32_t address, const QList<int>& roles) {
+    if (address < 0) return;
+    for (int k = 0; k < m_pairs; ++k) {
+        const std::int64_t row =
+            static_cast<std::int64_t>(address) - m_start[static_cast<std::size_t>(k)];
+        if (row < 0 || row >= m_rows) continue;
+        const QModelIndex cell = index(static_cast<int>(row), 2 * k + 1);
+        emit dataChanged(cell, cell, roles);
+    }
+}
+
+void MemoryGridModel::EmitAllDataChanged(const QList<int>& roles) {
+    for (int k = 0; k < m_pairs && m_rows > 0; ++k)
+        emit dataChanged(index(0, 2 * k + 1), index(m_rows - 1, 2 * k + 1), roles);
+}
+
+void MemoryGridModel::MarkChangesSinceStop() {
+    // One pass over the whole memory per stop; the run itself records nothing for the marks.
+    bool any = false;
+    for (std::size_t a = 0; a < kMemorySize; ++a) {
+        const std::uint8_t now = m.Memory[a];
+        const bool changed = now != m_stopMemory[a];
+        m_was[a] = changed ? static_cast<std::int16_t>(m_stopMemory[a]) : std::int16_t{-1};
+        m_stopMemory[a] = now;
+        any = any || changed;
+    }
+    if (any || m_anyMarked) EmitAllDataChanged({Qt::BackgroundRole, Qt::ToolTipRole, ChangedRole});
+    m_anyMarked = any;
+}
+
+void MemoryGridModel::ClearChangeMarks() {
+    std::copy(m.Memory.begin(), m.Memory.end(), m_stopMemory.begin());
+    if (!m_anyMarked) return;
+    std::fill(m_was.begin(), m_was.end(), std::int16_t{-1});
+    m_anyMarked = false;
+    EmitAllDataChanged({Qt::BackgroundRole, Qt::ToolTipRole, ChangedRole});
+}
+
+void MemoryGridModel::ShowPointers() {
+    const std::int32_t before[] = {m_pc, m_sp, m_hl};
+    m_pc = m.PC;
+    m_sp = m.SP;
+    m_hl = m.hl();
+    const std::int32_t after[] = {m_pc, m_sp, m_hl};
+    for (int i = 0; i < 3; ++i) {
+        if (before[i] == after[i]) continue;
+        EmitAddressChanged(before[i], {PointerRole, Qt::ToolTipRole});
+        EmitAddressChanged(after[i], {PointerRole, Qt::ToolTipRole});
     }
 }
 

@@ -62,6 +62,23 @@ QColor DumpText(const QPalette& palette) {
     return IsDarkPalette(palette) ? Text(palette) : QColor(Qt::black);
 }
 
+QColor ChangedDataBackground(const QPalette& palette) {
+    // A red tint, as changed registers show red text.
+    return IsDarkPalette(palette) ? Mix(Base(palette), QColor(255, 64, 64), 0.3)
+                                  : QColor(255, 204, 204);
+}
+
+QColor PointerMarkColour(const QPalette& palette, PointerMark mark) {
+    // Strong hues apart from each other and from the red change mark; lighter on dark palettes.
+    const bool dark = IsDarkPalette(palette);
+    switch (mark) {
+    case PointerMark::PC: return dark ? QColor(80, 160, 255) : QColor(0, 64, 224);
+    case PointerMark::SP: return dark ? QColor(255, 176, 32) : QColor(224, 112, 0);
+    case PointerMark::HL: return dark ? QColor(64, 208, 96) : QColor(0, 144, 48);
+    }
+    return Text(palette);
+}
+
 QColor CurrentLineBackground(const QPalette& palette) {
     return IsDarkPalette(palette) ? Mix(Base(palette), kYellow, 0.14) : QColor(255, 255, 208);
 }

@@ -22,6 +22,11 @@ QColor DataBackground(const QPalette& palette);
 QColor BlankAddressBackground(const QPalette& palette);
 QColor BlankDataBackground(const QPalette& palette);
 QColor DumpText(const QPalette& palette);
+// A data cell whose byte the program changed between its last two stops.
+QColor ChangedDataBackground(const QPalette& palette);
+// The marks of the data cells PC, SP and HL point at, drawn over the cell's background.
+enum class PointerMark { PC, SP, HL };
+QColor PointerMarkColour(const QPalette& palette, PointerMark mark);
 
 // The editor: the band behind the line with the caret, and the text area while it is locked.
 QColor CurrentLineBackground(const QPalette& palette);

@@ -25,6 +25,29 @@ std::string LastChars(const std::string& text, std::size_t n) {
     return text.size() > n ? text.substr(text.size() - n) : text;
 }
 
+// The names a screen reader gives the register boxes and the flag bits.
+QString BoxName(int index) {
+    switch (index) {
+    case RegisterPanel::kBoxFlags: return QStringLiteral("Flags");
+    case RegisterPanel::kBoxDummy: return QStringLiteral("Unused register slot");
+    case RegisterPanel::kBoxSP: return QStringLiteral("Register SP");
+    case RegisterPanel::kBoxPC: return QStringLiteral("Register PC");
+    case RegisterPanel::kBoxA: return QStringLiteral("Register A");
+    default: return QStringLiteral("Register %1").arg(QLatin1Char("?BCDEHL"[index]));
+    }
+}
+
+QString FlagName(int bit) {
+    switch (bit) {
+    case 7: return QStringLiteral("Flag S");
+    case 6: return QStringLiteral("Flag Z");
+    case 4: return QStringLiteral("Flag AC");
+    case 2: return QStringLiteral("Flag P");
+    case 0: return QStringLiteral("Flag CY");
+    default: return QStringLiteral("Flag bit %1").arg(bit);
+    }
+}
+
 } // namespace
 
 RegisterPanel::RegisterPanel(MachineState& machine, QWidget* parent)
@@ -35,6 +58,7 @@ RegisterPanel::RegisterPanel(MachineState& machine, QWidget* parent)
     for (int i = 0; i < kBoxCount; ++i) {
         auto* box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("txtReg%1").arg(i));
+        box->setAccessibleName(BoxName(i));
         box->installEventFilter(this);
         SelectAllOnFocus(box);
         m_boxes[static_cast<std::size_t>(i)] = box;
@@ -64,6 +88,8 @@ RegisterPanel::RegisterPanel(MachineState& machine, QWidget* parent)
         m_flagNames[static_cast<std::size_t>(i)] = name;
         auto* bit = new QLabel(QStringLiteral("0"), this);
         bit->setObjectName(QStringLiteral("lblFlag%1").arg(i));
+        bit->setAccessibleName(FlagName(i));
+        bit->setAccessibleDescription(QStringLiteral("Clear"));
         bit->setAlignment(Qt::AlignCenter);
         bit->setFrameShape(QFrame::Panel);
         bit->setFrameShadow(QFrame::Sunken);
@@ -191,6 +217,7 @@ void RegisterPanel::ShowRegisters(bool markChanges) {
                     QString tip = FlagMeaning(bit);
                     if (flipped) tip += QStringLiteral("\nWas %1").arg((old >> bit) & 1);
                     m_flags[static_cast<std::size_t>(bit)]->setToolTip(tip);
+                    MarkFlagChanged(bit, flipped);
                 }
             }
             m_shown[static_cast<std::size_t>(i)] = value;
@@ -216,6 +243,9 @@ void RegisterPanel::ShowFlags() {
         const QString bit = (m.Flags >> i) & 1 ? QStringLiteral("1") : QStringLiteral("0");
         QLabel* label = m_flags[static_cast<std::size_t>(i)];
         if (label->text() != bit) label->setText(bit);
+        // The name is fixed ("Flag Z"), so a screen reader hears the value from here.
+        const QString state = (m.Flags >> i) & 1 ? QStringLiteral("Set") : QStringLiteral("Clear");
+        if (label->accessibleDescription() != state) label->setAccessibleDescription(state);
     }
 }
 
@@ -230,6 +260,18 @@ void RegisterPanel::MarkChanged(int index, bool changed) {
     box->setPalette(palette);
 }
 
+void RegisterPanel::MarkFlagChanged(int bit, bool changed) {
+    QLabel* label = m_flags[static_cast<std::size_t>(bit)];
+    if (m_flagMarked[static_cast<std::size_t>(bit)] == changed) return;
+    m_flagMarked[static_cast<std::size_t>(bit)] = changed;
+    label->setProperty("changed", changed);
+    // The same red as a changed register box; a focused bit keeps its highlight colours.
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, changed ? ChangedRegisterText(this->palette())
+                                                   : this->palette().color(QPalette::WindowText));
+    label->setPalette(palette);
+}
+
 void RegisterPanel::CommitBox(int index) {
     QLineEdit* box = m_boxes[static_cast<std::size_t>(index)];
     const std::string text = box->text().toStdString();
@@ -240,8 +282,9 @@ void RegisterPanel::CommitBox(int index) {
 
     // A hand edit is no instruction's doing: the undo log cannot go back across it. A redraw
     // writes the value the box already holds and leaves the log alone.
-    if (fieldValue(index) != (index == kBoxSP || index == kBoxPC ? value & 0xFFFF : value & 0xFF))
-        m.History.Clear();
+    const bool edited =
+        fieldValue(index) != (index == kBoxSP || index == kBoxPC ? value & 0xFFFF : value & 0xFF);
+    if (edited) m.History.Clear();
     if (index == kBoxFlags) {
         m.Flags = static_cast<std::uint8_t>(value);
         ShowFlags();
@@ -257,6 +300,7 @@ void RegisterPanel::CommitBox(int index) {
         m_shown[static_cast<std::size_t>(index)] = fieldValue(index);
         MarkChanged(index, false);
     }
+    if (edited) emit registersEdited();
 }
 
 void RegisterPanel::CanonicalizeBox(int index) {
@@ -267,12 +311,13 @@ void RegisterPanel::CanonicalizeBox(int index) {
 }
 
 void RegisterPanel::ToggleFlag(int bit) {
-    QLabel* label = m_flags[static_cast<std::size_t>(bit)];
-    label->setText(label->text() != QStringLiteral("0") ? QStringLiteral("0")
-                                                        : QStringLiteral("1"));
     m.Flags = static_cast<std::uint8_t>(m.Flags ^ (1u << bit));
+    ShowFlags();
     m.History.Clear();
     m_boxes[kBoxFlags]->setText(QString::fromStdString(HexPad(m.Flags, 2)));
+    // The user's own toggle is not a change to point out.
+    MarkFlagChanged(bit, false);
+    emit registersEdited();
 }
 
 bool RegisterPanel::eventFilter(QObject* watched, QEvent* event) {

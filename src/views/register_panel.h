@@ -38,6 +38,8 @@ public:
 signals:
     // Enter was pressed in a register box.
     void enterPressed();
+    // The user changed a register or a flag bit by hand.
+    void registersEdited();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,6 +52,7 @@ private:
     // What flag bit `bit` means, as its tooltip says.
     static QString FlagMeaning(int bit);
     void MarkChanged(int index, bool changed);
+    void MarkFlagChanged(int bit, bool changed);
     void ToggleFlag(int bit);
 
     MachineState& m;
@@ -59,6 +62,7 @@ private:
     // Values at the last redraw, so that a redraw can mark the boxes whose value changed.
     std::array<std::uint32_t, kBoxCount> m_shown{};
     std::array<bool, kBoxCount> m_marked{};
+    std::array<bool, 8> m_flagMarked{};
     bool m_shownOnce = false;
 };
 

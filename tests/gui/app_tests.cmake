@@ -1,7 +1,7 @@
 # Tests of the desktop program: the real main window and its windows, driven with key clicks
 # on Qt's offscreen platform, one test executable each.
-foreach(test commands debugger files layout_settings main_window_flows printing
-        shutdown_runaway splash_about)
+foreach(test accessible_names commands debugger editor_view files layout_settings main_window_flows
+        printing shutdown_runaway splash_about)
     set(name ${test}_test)
     add_executable(app_${name} ${CMAKE_CURRENT_LIST_DIR}/app/${name}.cpp)
     target_link_libraries(app_${name} PRIVATE corvane_app_lib Qt6::Test)

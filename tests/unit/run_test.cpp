@@ -6,6 +6,7 @@
 
 #include "engine/cpu.h"
 #include "run/cpu_commands.h"
+#include "run/debug_commands.h"
 #include "run/simulation.h"
 #include "test_support.h"
 
@@ -580,6 +581,46 @@ TEST(Animate, ContinuesTheSuspendedProgram) {
     EXPECT_EQ(machine.host.progress[0], "Resuming program from address 1002 ...");
     EXPECT_EQ(machine.m.Reg[kRegC], 3);
 }
+
+// The dump's change marks hear of every stop once, whatever ran before it, and of every
+// command that sets memory anew.
+struct ChangeMarkCase {
+    const char* name;
+    // c compile, r run, s step, b step back, g run to the HLT's line, h halt, x reset.
+    const char* commands;
+    const char* calls;
+};
+
+const ChangeMarkCase kChangeMarkCases[] = {
+    {"compile_clears", "c", "C"},        {"run_marks_once_after_its_assembly", "r", "CM"},
+    {"each_step_marks", "css", "CMM"},   {"step_back_marks", "cssb", "CMMM"},
+    {"goal_run_marks_once", "cg", "CM"}, {"halt_clears", "csh", "CMC"},
+    {"reset_clears", "csx", "CMCC"}, // the halt of the running program, then the reset
+};
+
+class ChangeMarkTest : public ::testing::TestWithParam<ChangeMarkCase> {};
+
+TEST_P(ChangeMarkTest, StopsMarkAndFreshMemoryClears) {
+    Machine machine("MVI B,20\r\nLOOP: DCR B\r\nJNZ LOOP\r\nHLT\r\n");
+    machine.ConnectSimulationWindow();
+    machine.host.changeMarks.clear();
+    const InstructionSet& table = RealInstructionSet();
+    for (const char* c = GetParam().commands; *c != '\0'; ++c) {
+        switch (*c) {
+        case 'c': machine.Simulate(SimulationMode::CompileOnly); break;
+        case 'r': machine.Simulate(SimulationMode::CompileAndRun); break;
+        case 's': Step(machine); break;
+        case 'b': StepBackProgram(machine.m, table, machine.host); break;
+        case 'g': RunToCursorProgram(machine.m, table, machine.host, 4); break;
+        case 'h': HaltCommand(machine.m, machine.host); break;
+        case 'x': ResetCommand(machine.m, machine.host); break;
+        }
+    }
+    EXPECT_EQ(machine.host.changeMarks, GetParam().calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ChangeMarkTest, ::testing::ValuesIn(kChangeMarkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace corvane

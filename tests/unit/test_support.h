@@ -47,6 +47,8 @@ public:
     std::vector<double> waits;
     bool readOnly = false;
     int editorLineBreaks = 0;
+    // The dump's change-mark calls in order: 'M' MarkChangesSinceStop, 'C' ClearChangeMarks.
+    std::string changeMarks;
 
     // Called after counting each yield, so a test can press Pause or Stop meanwhile.
     std::function<void(int yieldNumber)> onYield;
@@ -85,6 +87,8 @@ public:
         if (duringRun && onRunRedraw) onRunRedraw();
     }
     void RebuildMemoryGrid() override { ++rebuilds; }
+    void MarkChangesSinceStop() override { changeMarks += 'M'; }
+    void ClearChangeMarks() override { changeMarks += 'C'; }
     void Yield() override {
         ++yields;
         if (onYield) onYield(yields);

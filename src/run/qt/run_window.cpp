@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
@@ -30,16 +31,20 @@ RunWindow::RunWindow(MachineState& machine, QWidget* parent) : QDialog(parent), 
     m_lblCompilerMessages->setObjectName("lblCompilerMessages");
     m_lstProgress = new QListWidget(this);
     m_lstProgress->setObjectName("lstProgress");
+    m_lstProgress->setAccessibleName("Compiler messages");
     m_lstProgress->setSelectionMode(QAbstractItemView::NoSelection);
     m_lstProgress->setFocusPolicy(Qt::NoFocus);
     m_lblCompilerMessages->setBuddy(m_lstProgress);
 
     m_chkMonitorMem = new QCheckBox("Monitor &memory", this);
     m_chkMonitorMem->setObjectName("chkMonitorMem");
+    m_chkMonitorMem->setAccessibleName("Monitor memory");
     m_chkMonitorReg = new QCheckBox("Monitor &registers", this);
     m_chkMonitorReg->setObjectName("chkMonitorReg");
+    m_chkMonitorReg->setAccessibleName("Monitor registers");
     m_btnStop = new QPushButton("Stop", this);
     m_btnStop->setObjectName("btnStop");
+    m_btnStop->setAccessibleName("Stop");
     m_btnStop->setDefault(true);
     m_btnStop->setMinimumWidth(90);
 
@@ -53,8 +58,13 @@ RunWindow::RunWindow(MachineState& machine, QWidget* parent) : QDialog(parent), 
     m_spnSpeed->setSuffix(" instructions/s");
     m_spnSpeed->setAccelerated(true);
     lblSpeed->setBuddy(m_spnSpeed);
+    m_spnSpeed->setAccessibleName("Animation speed, instructions per second");
+    // The spin box's own text box is what the keyboard reaches: it says the same.
+    if (auto* text = m_spnSpeed->findChild<QLineEdit*>())
+        text->setAccessibleName(m_spnSpeed->accessibleName());
     m_chkFastest = new QCheckBox("&Fastest", m_speedRow);
     m_chkFastest->setObjectName("chkFastest");
+    m_chkFastest->setAccessibleName("Fastest animation");
     auto* speed = new QHBoxLayout(m_speedRow);
     speed->setContentsMargins(0, 0, 0, 0);
     speed->addWidget(lblSpeed);
@@ -248,6 +258,7 @@ void RunWindow::setRunPhase(RunPhase phase) {
     m_phase = phase;
     const std::string_view caption = StopCaption(phase);
     m_btnStop->setText(QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())));
+    m_btnStop->setAccessibleName(m_btnStop->text());
 }
 
 void RunWindow::setMonitorChecks(bool memory, bool registers) {

@@ -57,6 +57,7 @@ private slots:
     void terminationDuringAGoalRunQuits();
     void handEditsLeaveNothingToStepBackTo_data();
     void handEditsLeaveNothingToStepBackTo();
+    void dumpMarksWhatEachStepChanged();
 
 private:
     void startUp();
@@ -68,6 +69,24 @@ private:
     QString registerBox(int index) const { return window->frmRegs()->txtReg(index)->text(); }
     QString selectedText() const {
         return QString::fromStdString(ToCrlfText(window->txtCode()->textCursor().selectedText()));
+    }
+    // The dump's data cells whose `role` is set, as "row,pair value" (model row, pair from 0).
+    QStringList dumpMarks(int role) const {
+        const MemoryGridModel* model = window->grdMem()->gridModel();
+        QStringList marked;
+        for (int pair = 0; 2 * pair + 1 < model->columnCount(); ++pair) {
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QModelIndex index = model->index(row, 2 * pair + 1);
+                if (index.data(role).toInt() == 0) continue;
+                marked << QStringLiteral("%1,%2 %3")
+                              .arg(row)
+                              .arg(pair)
+                              .arg(role == MemoryGridModel::PointerRole
+                                       ? index.data(role).toString()
+                                       : index.data(Qt::ToolTipRole).toString());
+            }
+        }
+        return marked;
     }
     QString dumpCell(int modelRow, int pair) const {
         const MemoryGridModel* model = window->grdMem()->gridModel();
@@ -385,6 +404,30 @@ void DebuggerTest::handEditsLeaveNothingToStepBackTo() {
         QCOMPARE(window->statusPanelText(1), QString("Nothing to step back to"));
         QCOMPARE(registerBox(RegisterPanel::kBoxB), QString("02"));
     }
+}
+
+void DebuggerTest::dumpMarksWhatEachStepChanged() {
+    startUp();
+    typeProgram({"LXI SP,2010H", "LXI H,2000H", "MVI A,3FH", "PUSH PSW", "MOV M,A", "HLT"});
+    compile();
+    // Assembling left nothing marked; PC stands on the entry.
+    QCOMPARE(dumpMarks(MemoryGridModel::ChangedRole), QStringList{});
+    for (int i = 0; i < 4; ++i) press(Qt::Key_F8);
+    // PUSH PSW wrote A at 200Fh and the flags (zero here) at 200Eh; SP and HL point into the
+    // dump's second pair, PC at the MOV.
+    QCOMPARE(dumpMarks(MemoryGridModel::ChangedRole), QStringList{"15,1 Was 00"});
+    QCOMPARE(dumpMarks(MemoryGridModel::PointerRole), (QStringList{"9,0 1", "0,1 4", "14,1 2"}));
+    press(Qt::Key_F8);
+    // Only what the last step changed is marked.
+    QCOMPARE(dumpMarks(MemoryGridModel::ChangedRole), QStringList{"0,1 HL\nWas 00"});
+
+    // A hand edit of SP moves its mark and clears the change marks.
+    QLineEdit* box = window->frmRegs()->txtReg(RegisterPanel::kBoxSP);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "2000");
+    QCOMPARE(dumpMarks(MemoryGridModel::ChangedRole), QStringList{});
+    QCOMPARE(dumpMarks(MemoryGridModel::PointerRole), (QStringList{"10,0 1", "0,1 6"}));
 }
 
 QTEST_MAIN(DebuggerTest)

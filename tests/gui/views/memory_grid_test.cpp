@@ -1,7 +1,9 @@
 // The memory dump and its direct-entry box, clicked and typed into as a user does.
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -9,6 +11,7 @@
 #include "model/machine_state.h"
 #include "views/memory_grid.h"
 #include "views/memory_grid_model.h"
+#include "views/palette_colours.h"
 
 using namespace corvane;
 
@@ -45,6 +48,10 @@ private slots:
     void monitoringRule();
     void rebuildWithoutLayout();
     void rebuildCommitsNothing();
+    void changeMarksFollowStops_data();
+    void changeMarksFollowStops();
+    void pointerMarks_data();
+    void pointerMarks();
 
 private:
     QString cell(int row, int column) const {
@@ -54,6 +61,23 @@ private:
         const QModelIndex index = grid_->model()->index(row - 1, column);
         grid_->scrollTo(index);
         QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {}, grid_->visualRect(index).center());
+    }
+    // Every data cell whose `role` is set, as "row,column value" (0-based model positions).
+    QStringList markedCells(int role) const {
+        QStringList marked;
+        const QAbstractItemModel* model = grid_->model();
+        for (int column = 1; column < model->columnCount(); column += 2) {
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QModelIndex index = model->index(row, column);
+                const QVariant value = index.data(role);
+                if (value.toInt() == 0) continue;
+                const QString shown = role == MemoryGridModel::ChangedRole
+                                          ? index.data(Qt::ToolTipRole).toString()
+                                          : value.toString();
+                marked << QStringLiteral("%1,%2 %3").arg(row).arg(column).arg(shown);
+            }
+        }
+        return marked;
     }
     void relayout() {
         m_.MemGridDirty = true;
@@ -407,6 +431,124 @@ void MemoryGridTest::rebuildCommitsNothing() {
     QVERIFY(!entry->isVisible());
     QCOMPARE(int(m_.Memory[0x1004]), 0);
     QCOMPARE(grid_->EntryCol(), -1);
+}
+
+void MemoryGridTest::changeMarksFollowStops_data() {
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QStringList>("after");
+    // The program writes 1002h before its next stop: only that byte is marked then.
+    QTest::newRow("next stop") << "stop" << QStringList{"2,1 Was 00"};
+    // Hand edits and the run logic's clearing leave nothing marked, even at the next stop.
+    QTest::newRow("typed byte") << "entry" << QStringList{};
+    QTest::newRow("cleared") << "clear" << QStringList{};
+}
+
+void MemoryGridTest::changeMarksFollowStops() {
+    QFETCH(QString, event);
+    QFETCH(QStringList, after);
+    // Memory as loaded: the marks compare the first stop with it.
+    m_.Memory[0x1001] = 0x3F;
+    grid_->RebuildMemoryGrid();
+    grid_->ClearChangeMarks();
+
+    // The program changes two bytes, and writes a third back to the value it had.
+    m_.Memory[0x1001] = 0x40;
+    m_.Memory[0x2005] = 0x11;
+    m_.Memory[0x3000] = 0x22;
+    m_.Memory[0x3000] = 0x00;
+    DirtyRange written;
+    written.Add(0x1001);
+    written.Add(0x3000);
+    grid_->MemoryWritten(written);
+    grid_->MarkChangesSinceStop();
+    QCOMPARE(markedCells(MemoryGridModel::ChangedRole), (QStringList{"1,1 Was 3F", "5,3 Was 00"}));
+    const QPalette palette = QGuiApplication::palette();
+    auto background = [this](int row, int column) {
+        return grid_->model()->index(row, column).data(Qt::BackgroundRole).value<QBrush>().color();
+    };
+    QCOMPARE(background(1, 1), ChangedDataBackground(palette));
+    QCOMPARE(background(2, 1), DataBackground(palette));
+    QCOMPARE(background(1, 0), AddressBackground(palette));
+
+    if (event == "stop") {
+        m_.Memory[0x1002] = 0x01;
+    } else if (event == "entry") {
+        clickCell(10, 1);
+        QTest::keyClicks(grid_->txtEntry(), "5");
+        QTest::keyClick(grid_->txtEntry(), Qt::Key_Return);
+        QCOMPARE(int(m_.Memory[0x1009]), 0x05);
+        QCOMPARE(markedCells(MemoryGridModel::ChangedRole), QStringList{});
+    } else {
+        grid_->ClearChangeMarks();
+        QCOMPARE(markedCells(MemoryGridModel::ChangedRole), QStringList{});
+    }
+    grid_->MarkChangesSinceStop();
+    QCOMPARE(markedCells(MemoryGridModel::ChangedRole), after);
+    QCOMPARE(background(1, 1), DataBackground(palette));
+}
+
+void MemoryGridTest::pointerMarks_data() {
+    QTest::addColumn<int>("pc");
+    QTest::addColumn<int>("sp");
+    QTest::addColumn<int>("hl");
+    // Pair start addresses laid out after the pointers are shown; empty keeps 1000h/2000h/3000h.
+    QTest::addColumn<QList<int>>("columns");
+    // "row,column bits" with PC 1, SP 2, HL 4.
+    QTest::addColumn<QStringList>("marked");
+    QTest::newRow("apart") << 0x1000 << 0x2003 << 0x303F << QList<int>{}
+                           << QStringList{"0,1 1", "3,3 2", "63,5 4"};
+    QTest::newRow("all three on one byte")
+        << 0x1005 << 0x1005 << 0x1005 << QList<int>{} << QStringList{"5,1 7"};
+    QTest::newRow("PC and SP together")
+        << 0x2000 << 0x2000 << 0x1001 << QList<int>{} << QStringList{"1,1 4", "0,3 3"};
+    QTest::newRow("outside the dump")
+        << 0x5000 << 0xFFF0 << 0x1000 << QList<int>{} << QStringList{"0,1 4"};
+    QTest::newRow("columns changed")
+        << 0x1015 << 0xFFF5 << 0x0000 << QList<int>{0x1000, 0x1010, 0xFFF0}
+        << QStringList{"21,1 1", "5,3 1", "5,5 2"};
+}
+
+void MemoryGridTest::pointerMarks() {
+    QFETCH(int, pc);
+    QFETCH(int, sp);
+    QFETCH(int, hl);
+    QFETCH(QList<int>, columns);
+    QFETCH(QStringList, marked);
+    // All three start on 1002h, so that a mark left behind would show.
+    m_.PC = m_.SP = 0x1002;
+    m_.Reg[kRegH] = 0x10;
+    m_.Reg[kRegL] = 0x02;
+    grid_->ShowPointers();
+    QCOMPARE(markedCells(MemoryGridModel::PointerRole), QStringList{"2,1 7"});
+
+    m_.PC = static_cast<std::uint16_t>(pc);
+    m_.SP = static_cast<std::uint16_t>(sp);
+    m_.Reg[kRegH] = static_cast<std::uint8_t>(hl >> 8);
+    m_.Reg[kRegL] = static_cast<std::uint8_t>(hl);
+    QSignalSpy changed(grid_->model(), &QAbstractItemModel::dataChanged);
+    grid_->ShowPointers();
+    // The view repaints the cells left and the cells reached.
+    QSet<QString> signalled;
+    for (const QList<QVariant>& range : changed) {
+        const auto first = range.at(0).toModelIndex();
+        const auto last = range.at(1).toModelIndex();
+        for (int row = first.row(); row <= last.row(); ++row)
+            signalled << QStringLiteral("%1,%2").arg(row).arg(first.column());
+    }
+    QVERIFY(signalled.contains("2,1"));
+    if (!columns.isEmpty()) {
+        m_.MemColAddress = std::vector<std::int32_t>(columns.begin(), columns.end());
+        relayout();
+    } else {
+        for (const QString& cell : marked)
+            QVERIFY2(signalled.contains(cell.section(' ', 0, 0)), qPrintable(cell));
+    }
+    QCOMPARE(markedCells(MemoryGridModel::PointerRole), marked);
+    if (pc == sp && sp == hl) {
+        const QString row = marked.first().section(',', 0, 0);
+        QCOMPARE(grid_->model()->index(row.toInt(), 1).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("PC, SP, HL"));
+    }
 }
 
 QTEST_MAIN(MemoryGridTest)

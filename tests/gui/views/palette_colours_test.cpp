@@ -103,6 +103,18 @@ void PaletteColoursTest::everyColourIsReadable() {
     QVERIFY(Distance(AddressBackground(palette), DataBackground(palette)) >= kVisibleMark);
     QVERIFY(Distance(BlankDataBackground(palette), DataBackground(palette)) >= 16);
     QVERIFY(Distance(BlankAddressBackground(palette), AddressBackground(palette)) >= kVisibleMark);
+    // A changed byte stays readable and stands out from the plain data cells; the pointer bars
+    // stand out from both and from each other.
+    QVERIFY(ContrastRatio(dumpText, ChangedDataBackground(palette)) >= kReadable);
+    QVERIFY(Distance(ChangedDataBackground(palette), DataBackground(palette)) >= kVisibleMark);
+    const QColor pointers[] = {PointerMarkColour(palette, PointerMark::PC),
+                               PointerMarkColour(palette, PointerMark::SP),
+                               PointerMarkColour(palette, PointerMark::HL)};
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(ContrastRatio(pointers[i], DataBackground(palette)) >= 3);
+        QVERIFY(ContrastRatio(pointers[i], ChangedDataBackground(palette)) >= 2);
+        QVERIFY(Distance(pointers[i], pointers[(i + 1) % 3]) >= 80);
+    }
 
     QVERIFY(ContrastRatio(text, CurrentLineBackground(palette)) >= kReadable);
     QVERIFY(Distance(CurrentLineBackground(palette), base) >= kVisibleMark);

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "model/machine_state.h"
+#include "views/palette_colours.h"
 #include "views/register_panel.h"
 
 using namespace corvane;
@@ -29,6 +30,8 @@ private slots:
     void flagTooltipsSayWhatTheFlagMeans_data();
     void flagTooltipsSayWhatTheFlagMeans();
     void changedBoxesAndBitsShowTheOldValue();
+    void accessibleNames_data();
+    void accessibleNames();
 
 private:
     void leaveBox() {
@@ -79,8 +82,11 @@ void RegisterPanelTest::spaceTogglesFocusedFlag() {
     QCOMPARE(int(m_.Flags), 0x40);
     QCOMPARE(panel_->lblFlag(6)->text(), QStringLiteral("1"));
     QCOMPARE(panel_->txtReg(RegisterPanel::kBoxFlags)->text(), QStringLiteral("40"));
+    // A screen reader hears the bit's name, then its state.
+    QCOMPARE(panel_->lblFlag(6)->accessibleDescription(), QStringLiteral("Set"));
     QTest::keyClick(panel_->lblFlag(6), Qt::Key_Space);
     QCOMPARE(int(m_.Flags), 0x00);
+    QCOMPARE(panel_->lblFlag(6)->accessibleDescription(), QStringLiteral("Clear"));
     QVERIFY(panel_->lblFlag(6)->hasFocus());
 }
 
@@ -314,10 +320,53 @@ void RegisterPanelTest::changedBoxesAndBitsShowTheOldValue() {
     QCOMPARE(panel_->lblFlag(0)->toolTip(),
              QStringLiteral("CY: carry, a carry out of bit 7 or a borrow into it\nWas 0"));
     QCOMPARE(panel_->lblFlag(7)->toolTip(), QStringLiteral("S: sign, bit 7 of the result"));
+    // The flipped bits are drawn in the changed colour, as the changed boxes are.
+    const QColor changed = ChangedRegisterText(panel_->palette());
+    auto bitColour = [this](int bit) {
+        return panel_->lblFlag(bit)->palette().color(QPalette::WindowText);
+    };
+    for (int bit = 0; bit < 8; ++bit) QCOMPARE(bitColour(bit) == changed, bit == 6 || bit == 0);
+    QCOMPARE(panel_->txtReg(RegisterPanel::kBoxB)->palette().color(QPalette::Text), changed);
+    // Toggling a bit by hand is no change to point out.
+    QTest::mouseClick(panel_->lblFlag(0), Qt::LeftButton);
+    QVERIFY(bitColour(0) != changed);
+    QCOMPARE(bitColour(6), changed);
     // The next redraw with nothing changed takes the marks away.
+    panel_->ShowRegisters();
     panel_->ShowRegisters();
     QCOMPARE(panel_->txtReg(RegisterPanel::kBoxB)->toolTip(), QString());
     QCOMPARE(panel_->lblFlag(6)->toolTip(), QStringLiteral("Z: zero, set when the result is 0"));
+    QVERIFY(bitColour(6) != changed);
+}
+
+void RegisterPanelTest::accessibleNames_data() {
+    // A register box by its index, or a flag bit (box -1) by its bit number.
+    QTest::addColumn<int>("box");
+    QTest::addColumn<int>("bit");
+    QTest::addColumn<QString>("name");
+    const struct {
+        int box;
+        const char* name;
+    } kBoxes[] = {{RegisterPanel::kBoxA, "Register A"},   {RegisterPanel::kBoxFlags, "Flags"},
+                  {RegisterPanel::kBoxB, "Register B"},   {RegisterPanel::kBoxC, "Register C"},
+                  {RegisterPanel::kBoxD, "Register D"},   {RegisterPanel::kBoxE, "Register E"},
+                  {RegisterPanel::kBoxH, "Register H"},   {RegisterPanel::kBoxL, "Register L"},
+                  {RegisterPanel::kBoxSP, "Register SP"}, {RegisterPanel::kBoxPC, "Register PC"}};
+    for (const auto& box : kBoxes)
+        QTest::newRow(box.name) << box.box << -1 << QString::fromLatin1(box.name);
+    const char* const kBits[8] = {"Flag CY", "Flag bit 1", "Flag P", "Flag bit 3",
+                                  "Flag AC", "Flag bit 5", "Flag Z", "Flag S"};
+    for (int bit = 0; bit < 8; ++bit)
+        QTest::newRow(kBits[bit]) << -1 << bit << QString::fromLatin1(kBits[bit]);
+}
+
+void RegisterPanelTest::accessibleNames() {
+    QFETCH(int, box);
+    QFETCH(int, bit);
+    QFETCH(QString, name);
+    const QWidget* control =
+        box >= 0 ? static_cast<QWidget*>(panel_->txtReg(box)) : panel_->lblFlag(bit);
+    QCOMPARE(control->accessibleName(), name);
 }
 
 QTEST_MAIN(RegisterPanelTest)
