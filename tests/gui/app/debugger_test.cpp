@@ -12,13 +12,13 @@
 #include <QtTest>
 
 #include "app/main_window.h"
-#include "poller.h"
 #include "run/qt/run_window.h"
 #include "views/code_editor.h"
 #include "views/editor_text.h"
 #include "views/memory_grid.h"
 #include "views/memory_grid_model.h"
 #include "views/register_panel.h"
+#include "window_driver.h"
 
 using namespace corvane;
 
@@ -126,19 +126,13 @@ void DebuggerTest::typeProgram(const QStringList& lines) {
 }
 
 void DebuggerTest::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    if (QApplication::activeWindow() != window.get()) QApplication::setActiveWindow(window.get());
-    QTest::keyClick(window->txtCode(), key, modifiers);
+    PressInEditor(*window, key, modifiers);
 }
 
 void DebuggerTest::compile() {
-    RunWindow* run = window->frmRun();
-    Poller closer([run] {
-        if (!run->isVisible() || run->btnStop()->text() != "Close") return false;
-        QTest::mouseClick(run->btnStop(), Qt::LeftButton);
-        return true;
-    });
+    SimulationCloser closer(window->frmRun());
     press(Qt::Key_F8);
-    QVERIFY(!run->isVisible());
+    QVERIFY(!window->frmRun()->isVisible());
     QVERIFY(!window->machine().NeedsCompile);
 }
 

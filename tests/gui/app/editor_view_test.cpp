@@ -19,7 +19,7 @@
 #include "run/qt/run_window.h"
 #include "views/code_editor.h"
 
-#include "poller.h"
+#include "window_driver.h"
 
 using namespace corvane;
 
@@ -86,19 +86,13 @@ void EditorViewTest::typeProgram(const QStringList& lines) {
 }
 
 void EditorViewTest::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    if (QApplication::activeWindow() != window.get()) QApplication::setActiveWindow(window.get());
-    QTest::keyClick(editor(), key, modifiers);
+    PressInEditor(*window, key, modifiers);
 }
 
 void EditorViewTest::pressAndClose(Qt::Key key) {
-    RunWindow* run = window->frmRun();
-    Poller closer([run] {
-        if (!run->isVisible() || run->btnStop()->text() != "Close") return false;
-        QTest::mouseClick(run->btnStop(), Qt::LeftButton);
-        return true;
-    });
+    SimulationCloser closer(window->frmRun());
     press(key);
-    QVERIFY(!run->isVisible());
+    QVERIFY(!window->frmRun()->isVisible());
 }
 
 void EditorViewTest::clickMargin(int blockNumber) {

@@ -23,7 +23,7 @@
 #include "views/code_editor.h"
 #include "views/memory_grid.h"
 
-#include "poller.h"
+#include "window_driver.h"
 
 using namespace corvane;
 
@@ -470,13 +470,10 @@ void LayoutSettingsTest::simulationWindowKeepsItsPlace() {
     QPoint userPlace;
     // The first run: the window opens centred over the main window, and the user moves it.
     {
-        Poller user([&] {
-            if (!run->isVisible() || run->btnStop()->text() != "Close") return false;
+        SimulationCloser user(run, [&] {
             firstPlace = run->pos();
             userPlace = firstPlace + QPoint(-61, 37);
             run->move(userPlace);
-            QTest::mouseClick(run->btnStop(), Qt::LeftButton);
-            return true;
         });
         window->mnuRun_Click();
     }
@@ -494,12 +491,7 @@ void LayoutSettingsTest::simulationWindowKeepsItsPlace() {
     // The next run opens it where the user left it.
     QPoint secondPlace;
     {
-        Poller user([&] {
-            if (!run->isVisible() || run->btnStop()->text() != "Close") return false;
-            secondPlace = run->pos();
-            QTest::mouseClick(run->btnStop(), Qt::LeftButton);
-            return true;
-        });
+        SimulationCloser user(run, [&] { secondPlace = run->pos(); });
         window->mnuRun_Click();
     }
     QCOMPARE(secondPlace, userPlace);
@@ -511,12 +503,7 @@ void LayoutSettingsTest::simulationWindowKeepsItsPlace() {
     run = window->frmRun();
     QPoint nextSessionPlace;
     {
-        Poller user([&] {
-            if (!run->isVisible() || run->btnStop()->text() != "Close") return false;
-            nextSessionPlace = run->pos();
-            QTest::mouseClick(run->btnStop(), Qt::LeftButton);
-            return true;
-        });
+        SimulationCloser user(run, [&] { nextSessionPlace = run->pos(); });
         window->mnuRun_Click();
     }
     QCOMPARE(nextSessionPlace, userPlace);
@@ -532,12 +519,7 @@ void LayoutSettingsTest::simulationPlaceOffEveryScreenIsIgnored() {
     RunWindow* run = window->frmRun();
     QPoint shownAt;
     {
-        Poller user([&] {
-            if (!run->isVisible() || run->btnStop()->text() != "Close") return false;
-            shownAt = run->pos();
-            QTest::mouseClick(run->btnStop(), Qt::LeftButton);
-            return true;
-        });
+        SimulationCloser user(run, [&] { shownAt = run->pos(); });
         window->mnuRun_Click();
     }
     // Centred over the main window instead, and nothing is remembered for it.

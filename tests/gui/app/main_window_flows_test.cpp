@@ -18,13 +18,13 @@
 #include "app/main_window.h"
 #include "model/data_files.h"
 #include "model/hex_text.h"
-#include "poller.h"
 #include "run/qt/run_window.h"
 #include "views/code_editor.h"
 #include "views/editor_text.h"
 #include "views/memory_grid.h"
 #include "views/memory_grid_model.h"
 #include "views/register_panel.h"
+#include "window_driver.h"
 
 using namespace corvane;
 
@@ -102,23 +102,12 @@ void MainWindowFlows::typeProgram(const QStringList& lines) {
     }
 }
 
-void MainWindowFlows::press(Qt::Key key) {
-    // A shortcut only reaches the active window. The offscreen platform keeps a hidden modal
-    // dialog as its focus window, where a window manager would give the focus back to the main
-    // window; do what the window manager would.
-    if (QApplication::activeWindow() != window.get()) QApplication::setActiveWindow(window.get());
-    QTest::keyClick(window->txtCode(), key);
-}
+void MainWindowFlows::press(Qt::Key key) { PressInEditor(*window, key); }
 
 void MainWindowFlows::pressAndClose(Qt::Key key) {
-    RunWindow* run = window->frmRun();
-    Poller closer([run] {
-        if (!run->isVisible() || run->btnStop()->text() != "Close") return false;
-        QTest::mouseClick(run->btnStop(), Qt::LeftButton);
-        return true;
-    });
+    SimulationCloser closer(window->frmRun());
     press(key);
-    QVERIFY(!run->isVisible());
+    QVERIFY(!window->frmRun()->isVisible());
 }
 
 QString MainWindowFlows::dumpCell(int modelRow, int pair) const {
