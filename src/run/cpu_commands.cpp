@@ -10,12 +10,20 @@ void CompileProgram(MachineState& m, RunHost& host) {
     host.ShowSimulationWindow();
 }
 
+namespace {
+
+// A run or an animation continues a suspended program, and otherwise starts at the entry.
+void StartAtEntryUnlessSuspended(MachineState& m) {
+    if (m.Running) return;
+    // Without code there is no entry to go to; the simulation reports it.
+    if (m.EntryAddress >= 0) m.PC = static_cast<std::uint16_t>(m.EntryAddress);
+    m.CurrentLine = 0;
+}
+
+} // namespace
+
 void RunProgram(MachineState& m, RunHost& host) {
-    if (!m.Running) {
-        // Without code there is no entry to go to; the simulation reports it.
-        if (m.EntryAddress >= 0) m.PC = static_cast<std::uint16_t>(m.EntryAddress);
-        m.CurrentLine = 0;
-    }
+    StartAtEntryUnlessSuspended(m);
     m.Mode = SimulationMode::CompileAndRun;
     host.ClearEditorSelection();
     m.StepMode = false;
@@ -24,10 +32,7 @@ void RunProgram(MachineState& m, RunHost& host) {
 }
 
 void AnimateProgram(MachineState& m, RunHost& host) {
-    if (!m.Running) {
-        if (m.EntryAddress >= 0) m.PC = static_cast<std::uint16_t>(m.EntryAddress);
-        m.CurrentLine = 0;
-    }
+    StartAtEntryUnlessSuspended(m);
     m.Mode = SimulationMode::Animate;
     // Step mode and the editor's lock stay as they are until the animation starts: an assembly
     // that fails first leaves nothing running.
