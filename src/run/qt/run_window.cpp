@@ -203,6 +203,9 @@ void RunWindow::showEvent(QShowEvent* event) {
     // user sees its messages arrive.
     if (m_activationPending && !event->spontaneous()) {
         m_activationPending = false;
+        // The keyboard starts on the one button, so that Space presses Stop, Pause or Close as
+        // Enter and Esc do, rather than toggling a check box the user did not look at.
+        m_btnStop->setFocus(Qt::OtherFocusReason);
         QTimer::singleShot(0, this, [this] { PerformSimulation(); });
     }
 }

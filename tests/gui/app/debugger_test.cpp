@@ -299,13 +299,14 @@ void DebuggerTest::longGoalRunShowsTheWindowAndPauseStopsIt() {
 }
 
 void DebuggerTest::animationStopsSuspended_data() {
-    QTest::addColumn<bool>("byF9");
-    QTest::newRow("Pause button") << false;
-    QTest::newRow("F9") << true;
+    QTest::addColumn<QString>("stopBy");
+    QTest::newRow("Pause button") << "Pause";
+    QTest::newRow("F9") << "F9";
+    QTest::newRow("Space on the focused button") << "Space";
 }
 
 void DebuggerTest::animationStopsSuspended() {
-    QFETCH(bool, byF9);
+    QFETCH(QString, stopBy);
     startUp();
     typeProgram({"MVI A,1", "LOOP: INR A", "JMP LOOP", "HLT"});
     MachineState& m = window->machine();
@@ -314,6 +315,7 @@ void DebuggerTest::animationStopsSuspended() {
     // Every look during the animation finds the line of the next instruction lit.
     int looks = 0;
     bool litRight = true;
+    bool spaceOnButton = true;
     Poller stopper([&] {
         if (!run->isVisible() || run->btnStop()->text() != "Pause" || m.History.Size() < 2)
             return false;
@@ -322,15 +324,23 @@ void DebuggerTest::animationStopsSuspended() {
         litRight = litRight && code != nullptr && code->Address == m.PC &&
                    window->txtCode()->textCursor().blockNumber() + 1 == m.CurrentLine;
         if (m.History.Size() < 6) return false;
-        if (byF9)
+        if (stopBy == "F9") {
             QTest::keyClick(run, Qt::Key_F9);
-        else
+        } else if (stopBy == "Space") {
+            // The keyboard starts on the window's one button, not on a check box or the speed.
+            QWidget* focus = run->focusWidget();
+            spaceOnButton = focus == run->btnStop();
+            QTest::keyClick(focus != nullptr ? focus : run, Qt::Key_Space);
+            if (!spaceOnButton) QTest::mouseClick(run->btnStop(), Qt::LeftButton);
+        } else {
             QTest::mouseClick(run->btnStop(), Qt::LeftButton);
+        }
         return true;
     });
     press(Qt::Key_F5, Qt::ControlModifier);
     QVERIFY(looks > 0);
     QVERIFY(litRight);
+    QVERIFY(spaceOnButton);
     QVERIFY(!run->isVisible());
     QCOMPARE(window->statusPanelText(1), QString("Execution paused"));
     QVERIFY(m.Running);
