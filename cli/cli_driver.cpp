@@ -406,6 +406,8 @@ int RunProgramFile(const std::string& path, const InstructionSet& table, const R
                    std::ostream& out, std::ostream& err) {
     auto machine = std::make_unique<MachineState>();
     MachineState& m = *machine;
+    // Nothing steps back here: the run goes at the engine's full speed, without the log.
+    m.History.Enabled = false;
     MessageLog log(err);
     CliHost host(log);
     std::string text;
