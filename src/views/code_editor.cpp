@@ -146,6 +146,7 @@ CodeEditor::CodeEditor(QWidget* parent) : QPlainTextEdit(parent) {
     m_highlighter = new SyntaxHighlighter(document());
     m_highlighter->setPalette(QApplication::palette(this));
     connect(document(), &QTextDocument::contentsChanged, this, &CodeEditor::CheckErrorLineEdited);
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { m_pendingAboveLine = -1; });
     UpdateLineNumberAreaWidth();
     HighlightCurrentLine();
 }
@@ -315,6 +316,14 @@ int CodeEditor::lineAtViewportY(int y) const {
     return -1;
 }
 
+bool CodeEditor::BreakPendingAbove(const QTextBlock& block) {
+    if (block.blockNumber() != m_pendingAboveLine) {
+        m_pendingAboveLine = block.blockNumber();
+        m_pendingAbove = BreakpointAbove(block).isValid();
+    }
+    return m_pendingAbove;
+}
+
 bool CodeEditor::StopsAtBreakpoint(int blockNumber) const {
     const QTextBlock block = document()->findBlockByNumber(blockNumber);
     return block.isValid() && RoleOf(block) == LineRole::Code && BreakpointAbove(block).isValid();
@@ -377,7 +386,7 @@ void CodeEditor::PaintLineNumberArea(QPaintEvent* event) {
     const int marked = errorLine();
     const QColor errorColour = SyntaxColour(QApplication::palette(this), SyntaxRole::Rejected);
     // Whether a ;BREAK line waits above for the next code line.
-    bool breakPending = BreakpointAbove(block).isValid();
+    bool breakPending = BreakPendingAbove(block);
     while (block.isValid() && top <= event->rect().bottom()) {
         const LineRole role = RoleOf(block);
         const bool stops = role == LineRole::Code && breakPending;

@@ -116,6 +116,10 @@ private:
     void HighlightCurrentLine();
     // Drops the error mark once the marked line's text differs from what was rejected.
     void CheckErrorLineEdited();
+    // Whether a ;BREAK line above `block` waits for the next code line. Kept for the first line
+    // shown until the text changes: a caret blink repaints the margin, and a long run of
+    // comment lines above would otherwise be read again each time.
+    bool BreakPendingAbove(const QTextBlock& block);
 
     QWidget* m_lineNumberArea = nullptr;
     bool m_recolouring = false;
@@ -130,6 +134,9 @@ private:
     bool m_showTStates = false;
     // The last assembly's values, sorted by line; empty after an edit.
     std::vector<MarginLine> m_marginLines;
+    // BreakPendingAbove's last answer and its line; -1 once the text has changed.
+    int m_pendingAboveLine = -1;
+    bool m_pendingAbove = false;
     // The font the zoom starts from.
     QFont m_baseFont;
     int m_zoomLevel = 0;
