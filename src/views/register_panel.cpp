@@ -253,23 +253,23 @@ void RegisterPanel::MarkChanged(int index, bool changed) {
     QLineEdit* box = m_boxes[static_cast<std::size_t>(index)];
     if (m_marked[static_cast<std::size_t>(index)] == changed) return;
     m_marked[static_cast<std::size_t>(index)] = changed;
-    box->setProperty("changed", changed);
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Text, changed ? ChangedRegisterText(this->palette())
-                                             : this->palette().color(QPalette::Text));
-    box->setPalette(palette);
+    PaintChanged(box, QPalette::Text, changed);
 }
 
 void RegisterPanel::MarkFlagChanged(int bit, bool changed) {
     QLabel* label = m_flags[static_cast<std::size_t>(bit)];
     if (m_flagMarked[static_cast<std::size_t>(bit)] == changed) return;
     m_flagMarked[static_cast<std::size_t>(bit)] = changed;
-    label->setProperty("changed", changed);
     // The same red as a changed register box; a focused bit keeps its highlight colours.
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, changed ? ChangedRegisterText(this->palette())
-                                                   : this->palette().color(QPalette::WindowText));
-    label->setPalette(palette);
+    PaintChanged(label, QPalette::WindowText, changed);
+}
+
+void RegisterPanel::PaintChanged(QWidget* widget, QPalette::ColorRole role, bool changed) {
+    widget->setProperty("changed", changed);
+    QPalette palette = widget->palette();
+    palette.setColor(role,
+                     changed ? ChangedRegisterText(this->palette()) : this->palette().color(role));
+    widget->setPalette(palette);
 }
 
 void RegisterPanel::CommitBox(int index) {

@@ -53,6 +53,8 @@ private:
     static QString FlagMeaning(int bit);
     void MarkChanged(int index, bool changed);
     void MarkFlagChanged(int bit, bool changed);
+    // Draws `widget`'s text (its `role` colour) in the red of a change, or in the panel's own.
+    void PaintChanged(QWidget* widget, QPalette::ColorRole role, bool changed);
     void ToggleFlag(int bit);
 
     MachineState& m;

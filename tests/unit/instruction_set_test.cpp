@@ -139,6 +139,17 @@ TEST_P(RealPatternsTest, NameMnemonicAndOperands) {
 INSTANTIATE_TEST_SUITE_P(Samples, RealPatternsTest, ::testing::ValuesIn(kPatternCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// `text`, another spelling of the real InstSet.Dat, loads into exactly the real table.
+void ExpectTheRealTable(const std::string& text, const std::string& fileName) {
+    InstructionSet table;
+    const auto result = ParseInstructionSet(text, fileName, table);
+    ASSERT_TRUE(result.ok) << result.fatalMessage;
+    EXPECT_EQ(result.statusText, "Finished loading instruction set");
+    EXPECT_EQ(table.MnemonicOf, RealInstructionSet().MnemonicOf);
+    EXPECT_EQ(table.OperandOf, RealInstructionSet().OperandOf);
+    EXPECT_EQ(table.TStatesOf, RealInstructionSet().TStatesOf);
+}
+
 TEST(ParseInstructionSet, SkipsCommentsAndBlankLines) {
     std::string noisy = "\r\n   \r\n; heading\r\n   ; indented comment\r\n";
     const std::string real = RealInstructionSetText();
@@ -148,13 +159,7 @@ TEST(ParseInstructionSet, SkipsCommentsAndBlankLines) {
         noisy += "  \r\n\r\n  ;x,y,z\r\n";
         pos = end + 1;
     }
-    InstructionSet table;
-    const auto result = ParseInstructionSet(noisy, "noisy.dat", table);
-    ASSERT_TRUE(result.ok) << result.fatalMessage;
-    EXPECT_EQ(result.statusText, "Finished loading instruction set");
-    EXPECT_EQ(table.MnemonicOf, RealInstructionSet().MnemonicOf);
-    EXPECT_EQ(table.OperandOf, RealInstructionSet().OperandOf);
-    EXPECT_EQ(table.TStatesOf, RealInstructionSet().TStatesOf);
+    ExpectTheRealTable(noisy, "noisy.dat");
 }
 
 TEST(ParseInstructionSet, AllOpcodesDefinedGivesEmptyList) {
@@ -262,13 +267,7 @@ class SpellingTest : public ::testing::TestWithParam<SpellingCase> {};
 TEST_P(SpellingTest, GivesTheSameTable) {
     const std::string text = GetParam().rewrite(RealInstructionSetText());
     ASSERT_NE(text, RealInstructionSetText());
-    InstructionSet table;
-    const auto result = ParseInstructionSet(text, "spelled.dat", table);
-    ASSERT_TRUE(result.ok) << result.fatalMessage;
-    EXPECT_EQ(result.statusText, "Finished loading instruction set");
-    EXPECT_EQ(table.MnemonicOf, RealInstructionSet().MnemonicOf);
-    EXPECT_EQ(table.OperandOf, RealInstructionSet().OperandOf);
-    EXPECT_EQ(table.TStatesOf, RealInstructionSet().TStatesOf);
+    ExpectTheRealTable(text, "spelled.dat");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SpellingTest, ::testing::ValuesIn(kSpellingCases),

@@ -39,7 +39,7 @@ protected:
 
 } // namespace
 
-class DebuggerTest : public QObject {
+class DebuggerTest : public QObject, ScriptedUser {
     Q_OBJECT
 
 private slots:
@@ -94,16 +94,12 @@ private:
     }
 
     std::unique_ptr<MainWindow> window;
-    QList<MessageRequest> messages;
 };
 
 void DebuggerTest::init() {
-    messages.clear();
+    ClearScript();
     window = std::make_unique<MainWindow>();
-    window->setMessageHandler([this](const MessageRequest& request) {
-        messages << request;
-        return QMessageBox::Ok;
-    });
+    AnswerFor(*window);
 }
 
 void DebuggerTest::cleanup() {

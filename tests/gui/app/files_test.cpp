@@ -19,7 +19,7 @@
 #include "run/qt/run_window.h"
 #include "views/code_editor.h"
 
-#include "poller.h"
+#include "window_driver.h"
 
 using namespace corvane;
 
@@ -58,7 +58,7 @@ private:
 
 } // namespace
 
-class FilesTest : public QObject {
+class FilesTest : public QObject, ScriptedUser {
     Q_OBJECT
 private slots:
     void init();
@@ -104,26 +104,12 @@ private:
 
     std::unique_ptr<MainWindow> window;
     QTemporaryDir dir;
-    QList<MessageRequest> messages;
-    QList<QMessageBox::StandardButton> answers; // next answers to questions, in order
-    QList<FileDialogRequest> dialogs;
-    QStringList chosenFiles; // next answers of the file dialogs; empty string = cancel
 };
 
 void FilesTest::init() {
-    messages.clear();
-    answers.clear();
-    dialogs.clear();
-    chosenFiles.clear();
+    ClearScript();
     window = std::make_unique<MainWindow>();
-    window->setMessageHandler([this](const MessageRequest& request) {
-        messages << request;
-        return answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
-    });
-    window->setFileDialogHandler([this](const FileDialogRequest& request) {
-        dialogs << request;
-        return chosenFiles.isEmpty() ? QString() : chosenFiles.takeFirst();
-    });
+    AnswerFor(*window);
 }
 
 void FilesTest::cleanup() {

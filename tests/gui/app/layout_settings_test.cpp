@@ -48,7 +48,7 @@ void DragHandle(QSplitter* splitter, int dx) {
 
 } // namespace
 
-class LayoutSettingsTest : public QObject {
+class LayoutSettingsTest : public QObject, ScriptedUser {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -83,10 +83,6 @@ private:
 
     std::unique_ptr<MainWindow> window;
     QTemporaryDir dir;
-    QList<MessageRequest> messages;
-    QList<QMessageBox::StandardButton> answers;
-    QList<FileDialogRequest> dialogs;
-    QStringList chosenFiles;
 };
 
 void LayoutSettingsTest::initTestCase() {
@@ -96,10 +92,7 @@ void LayoutSettingsTest::initTestCase() {
 }
 
 void LayoutSettingsTest::init() {
-    messages.clear();
-    answers.clear();
-    dialogs.clear();
-    chosenFiles.clear();
+    ClearScript();
     QFile::remove(settingsPath());
 }
 
@@ -111,14 +104,7 @@ void LayoutSettingsTest::cleanup() {
 void LayoutSettingsTest::startWindow(const QString& file) {
     window = std::make_unique<MainWindow>();
     window->setSettings(std::make_unique<QSettings>(settingsPath(), QSettings::IniFormat));
-    window->setMessageHandler([this](const MessageRequest& request) {
-        messages << request;
-        return answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
-    });
-    window->setFileDialogHandler([this](const FileDialogRequest& request) {
-        dialogs << request;
-        return chosenFiles.isEmpty() ? QString() : chosenFiles.takeFirst();
-    });
+    AnswerFor(*window);
     QVERIFY(window->StartUp(CORVANE_INSTSET_PATH, file));
     if (window->frmSplash()) window->frmSplash()->hide();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));

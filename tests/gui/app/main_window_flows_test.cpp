@@ -38,7 +38,7 @@ QStringList ListLines(const QListWidget* list) {
 
 } // namespace
 
-class MainWindowFlows : public QObject {
+class MainWindowFlows : public QObject, ScriptedUser {
     Q_OBJECT
 
 private slots:
@@ -74,16 +74,12 @@ private:
     }
 
     std::unique_ptr<MainWindow> window;
-    QList<MessageRequest> messages;
 };
 
 void MainWindowFlows::init() {
-    messages.clear();
+    ClearScript();
     window = std::make_unique<MainWindow>();
-    window->setMessageHandler([this](const MessageRequest& request) {
-        messages << request;
-        return QMessageBox::Ok;
-    });
+    AnswerFor(*window);
 }
 
 void MainWindowFlows::cleanup() { window.reset(); }

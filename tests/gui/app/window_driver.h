@@ -10,6 +10,8 @@
 #include <QTest>
 
 #include "app/main_window.h"
+#include "app/message_seam.h"
+#include "app/program_document.h"
 #include "poller.h"
 #include "run/qt/run_window.h"
 #include "views/code_editor.h"
@@ -38,4 +40,32 @@ public:
 
 private:
     Poller m_poller;
+};
+
+// The user's side of the message boxes and file dialogs: what each showed, in order, and the
+// answers given in turn (OK, and Cancel in a file dialog, once a queue is empty).
+struct ScriptedUser {
+    QList<corvane::MessageRequest> messages;
+    QList<QMessageBox::StandardButton> answers;
+    QList<corvane::FileDialogRequest> dialogs;
+    // An empty name cancels the dialog.
+    QStringList chosenFiles;
+
+    void ClearScript() {
+        messages.clear();
+        answers.clear();
+        dialogs.clear();
+        chosenFiles.clear();
+    }
+    // Puts the script in place of `window`'s message boxes and file dialogs.
+    void AnswerFor(corvane::MainWindow& window) {
+        window.setMessageHandler([this](const corvane::MessageRequest& request) {
+            messages << request;
+            return answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
+        });
+        window.setFileDialogHandler([this](const corvane::FileDialogRequest& request) {
+            dialogs << request;
+            return chosenFiles.isEmpty() ? QString() : chosenFiles.takeFirst();
+        });
+    }
 };
